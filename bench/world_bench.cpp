@@ -1,0 +1,12 @@
+#include <benchmark/benchmark.h>
+
+#include "game/state.h"
+
+static void BM_NewGame(benchmark::State& state) {
+    uint32_t seed = 1;
+    for (auto _ : state) {
+        newGame(seed++);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_NewGame);

@@ -1,0 +1,49 @@
+#include "console/cells.h"
+
+#include "console/console.h"
+
+const Colour palette[16] = {
+    {0, 0, 0, 255},       {0, 0, 168, 255},     {0, 168, 0, 255},     {0, 168, 168, 255},
+    {168, 0, 0, 255},     {168, 0, 168, 255},   {168, 84, 0, 255},    {168, 168, 168, 255},
+    {84, 84, 84, 255},    {84, 84, 254, 255},   {84, 254, 84, 255},   {84, 254, 254, 255},
+    {254, 84, 84, 255},   {254, 84, 254, 255},  {254, 254, 84, 255},  {254, 254, 254, 255},
+};
+
+std::vector<GlyphVertex> vertexBatch;
+
+static void appendQuad(int x, int y, Colour colour, float uLeft, float vBottom) {
+    const float uRight = uLeft + 0.0625f, vTop = vBottom + 0.0625f;
+    const float left = float(x), bottom = float(y), right = float(x + 16), top = float(y + 16);
+    vertexBatch.push_back({uLeft, vBottom, colour, left, bottom, 0.0f});
+    vertexBatch.push_back({uRight, vBottom, colour, right, bottom, 0.0f});
+    vertexBatch.push_back({uRight, vTop, colour, right, top, 0.0f});
+    vertexBatch.push_back({uLeft, vTop, colour, left, top, 0.0f});
+}
+
+void drawGlyph(int x, int y, uint8_t attribute, uint8_t glyph) {
+    // The background is glyph 219, fully inked, in the background colour.
+    appendQuad(x, y, palette[attribute >> 4], 11.0f / 16.0f, 13.0f / 16.0f);
+    appendQuad(x, y, palette[attribute & 15], float(glyph % 16) / 16.0f, float(glyph / 16) / 16.0f);
+}
+
+void setupCellView(CellView& view, int originX, int originY, int width, int height) {
+    const int cw = cellWidth(), ch = cellHeight();
+    view.cellSize = {cw, ch};
+    view.origin = {originX, originY};
+    // Truncation toward zero keeps partly visible cells at a negative origin only.
+    view.firstCell = {-originX / cw, -originY / ch};
+    view.endCell = {(width + cw - originX - 1) / cw, (height + ch - originY - 1) / ch};
+}
+
+bool cellInView(const CellView& view, int x, int y) {
+    return view.firstCell.x <= x && x < view.endCell.x && view.firstCell.y <= y && y < view.endCell.y;
+}
+
+void drawCell(const CellView& view, int x, int y, uint8_t attribute, uint8_t glyph) {
+    if (cellInView(view, x, y))
+        drawGlyph(x * view.cellSize.x + view.origin.x, y * view.cellSize.y + view.origin.y, attribute, glyph);
+}
+
+void drawText(const CellView& view, int x, int y, uint8_t attribute, const char* text) {
+    for (const char* p = text; *p; ++p, ++x) drawCell(view, x, y, attribute, uint8_t(*p));
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The player and the run of the current game, and the operations that frame games and turns.
+#include <cstdint>
+
+#include "console/point.h"
+
+struct Lock;
+
+struct GameState {
+    Point player;
+    Point lastMove;
+    int32_t maxLife = 5;
+    int32_t life = 5;
+    int32_t loot = 0;
+    bool madeNoise = false;
+    int32_t breath = 0;
+    bool spotted = false;
+    const Lock* lockBeingPicked = nullptr;
+    int32_t pickProgress = 0;
+    int32_t pickAttempts = 0;
+    bool allLit = false;
+    bool visibleOnly = false;
+    bool showAll = false;
+    bool gameOver = false;
+};
+extern GameState game;
+
+extern uint32_t totalLoot;
+extern uint32_t currentSeed;
+extern bool helpShown;
+extern bool showMessages;
+
+constexpr int32_t fullBreath = 7;
+
+void newGame(uint32_t seed);
+void beginPlayerAction();
+void advanceTurn();
+void damagePlayer(int32_t amount);

@@ -1,0 +1,4 @@
+#include "sight/sight.h"
+
+// Sight is not traced yet.
+void updateSight(int, int) {}

@@ -1,0 +1,47 @@
+#pragma once
+// What the player sees: the map view, popups and speech bubbles, the status line and screens.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/cells.h"
+#include "console/point.h"
+
+enum class PopupKind : int32_t {
+    SignText = 0,
+    NoteText = 1,
+    SoundWord = 2,
+    GuardSpeech = 3,
+    CaptainSpeech = 4,
+    FullScreen = 5,
+};
+
+struct Popup {
+    PopupKind kind;
+    Point anchor;
+    Point size;
+    std::string text;
+    Point placedAt;
+};
+extern std::vector<Popup> popupList;
+
+void addPopup(PopupKind kind, Point anchor, const std::string& text);
+void clearPopups();
+void placePopups(Point lowest, Point end, Point player);
+void drawPopups(const CellView& view);
+void fillCells(const CellView& view, int x, int y, int width, int height, uint8_t attribute, uint8_t glyph);
+
+extern std::string statusMessage;
+void setStatusMessage(const std::string& text);
+void drawStatusLine(int width, int height);
+int mapPercent();
+void showHelp();
+void showKnockoutScreen();
+void showEndingScreen(bool spotted);
+extern const char* const helpText;
+extern const char* const knockoutText;
+
+extern bool showCharacterChart;
+void drawMapView(int width, int height);
+void drawCharacterChart(int width, int height);
+void drawLoot(const CellView& view);
