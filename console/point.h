@@ -8,7 +8,11 @@ struct Point {
 
 constexpr Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
 constexpr Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-constexpr Point& operator+=(Point& a, Point b) { a.x += b.x; a.y += b.y; return a; }
+constexpr Point& operator+=(Point& a, Point b) {
+    a.x += b.x;
+    a.y += b.y;
+    return a;
+}
 constexpr bool operator==(Point a, Point b) { return a.x == b.x && a.y == b.y; }
 constexpr bool operator!=(Point a, Point b) { return !(a == b); }
 constexpr int32_t dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }

@@ -43,7 +43,7 @@ void beginPlayerAction() {
 }
 
 void advanceTurn() {
-    if (cellAt(game.player).terrain == Water) {
+    if (cellAt(game.player).terrain == Terrain::Water) {
         if (game.breath > 0) --game.breath;
     } else {
         game.breath = fullBreath;

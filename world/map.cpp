@@ -7,7 +7,7 @@ Map map;
 void resize(int32_t width, int32_t height) {
     map.width = width;
     map.height = height;
-    map.cells.assign(size_t(width) * size_t(height), Cell{});
+    map.cells.assign(std::size_t(width) * std::size_t(height), Cell{});
 }
 
 static bool joins(int32_t x, int32_t y) { return terrainType(cellAt(x, y).terrain).joinsWalls; }
@@ -26,10 +26,10 @@ void joinWalls() {
     for (int32_t x = 0; x < map.width; ++x)
         for (int32_t y = 0; y < map.height; ++y) {
             int32_t& t = cellAt(x, y).terrain;
-            if (t == Wall) {
-                t = Wall + wallMask(x, y);
-            } else if (t == WindowClosed || t == DoorClosed || t == DoorOpen || t == SecretDoorClosed ||
-                       t == SecretDoorOpen) {
+            if (t == Terrain::Wall) {
+                t = Terrain::Wall + wallMask(x, y);
+            } else if (t == Terrain::WindowClosed || t == Terrain::DoorClosed || t == Terrain::DoorOpen ||
+                       t == Terrain::SecretDoorClosed || t == Terrain::SecretDoorOpen) {
                 if (wallMask(x, y) & 3) t += 2;
             }
         }

@@ -5,15 +5,15 @@
 using D = DesignDirection;
 
 const SquareTerrain initialSquares[3] = {
-    {{18, 65}, TorchUnlit},  // the abandoned house's torch starts out
-    {{24, 61}, WindowOpen},
-    {{25, 75}, WindowOpen},
+    {{18, 65}, Terrain::TorchUnlit},  // the abandoned house's torch starts out
+    {{24, 61}, Terrain::WindowOpen},
+    {{25, 75}, Terrain::WindowOpen},
 };
 
 const DesignSquare playerStart = {25, 8};  // the ship's bow cabin
 
 const LootPlacement lootPlacements[10] = {
-    {{24, 91}, 4}, {{28, 31}, 7},  {{10, 42}, 2},  {{5, 91}, 20}, {{34, 33}, 6},
+    {{24, 91}, 4},  {{28, 31}, 7},  {{10, 42}, 2},  {{5, 91}, 20}, {{34, 33}, 6},
     {{34, 36}, 10}, {{34, 39}, 15}, {{34, 42}, 21}, {{5, 49}, 3},  {{18, 81}, 2},
 };
 
@@ -43,8 +43,8 @@ static const SquareTerrain watch5[] = {
 static const SquareTerrain watch6[] = {{{34, 35}, 45}, {{36, 27}, 38}, {{38, 30}, 36}, {{39, 45}, 36}};
 static const SquareTerrain watch7[] = {{{21, 36}, 38}};
 static const SquareTerrain watch8[] = {
-    {{29, 4}, 45},  {{29, 12}, 45}, {{32, 5}, 38}, {{32, 11}, 38}, {{36, 8}, 45},
-    {{37, 6}, 34},  {{37, 7}, 34},  {{37, 9}, 34}, {{37, 10}, 34},
+    {{29, 4}, 45}, {{29, 12}, 45}, {{32, 5}, 38}, {{32, 11}, 38}, {{36, 8}, 45},
+    {{37, 6}, 34}, {{37, 7}, 34},  {{37, 9}, 34}, {{37, 10}, 34},
 };
 
 const std::span<const SquareTerrain> watchListPlacements[8] = {
@@ -75,16 +75,13 @@ const RoutePlacement phantomPlacement = {phantomRoute, -1};
 const int32_t combinationPins[8] = {5, 3, 4, 9, 5, 3, 4, 9};
 
 const LockPlacement lockPlacements[21] = {
-    {0, {26, 78}, 36, D::West},  {0, {21, 81}, 38, D::North},
-    {1, {21, 36}, 38, D::North},
+    {0, {26, 78}, 36, D::West},  {0, {21, 81}, 38, D::North}, {1, {21, 36}, 38, D::North},
     {2, {11, 41}, 32, D::West},  {2, {13, 43}, 34, D::South}, {2, {13, 44}, 34, D::South},
     {2, {13, 47}, 34, D::South}, {2, {13, 48}, 34, D::South}, {2, {9, 48}, 38, D::North},
-    {2, {11, 50}, 36, D::East},
-    {3, {8, 81}, 28, D::South},  {3, {8, 84}, 28, D::South},  {3, {4, 77}, 42, D::North},
-    {4, {38, 30}, 36, D::East},  {4, {39, 45}, 36, D::East},  {4, {36, 27}, 38, D::South},
-    {5, {6, 30}, 38, D::South},  {5, {6, 36}, 28, D::South},  {5, {4, 51}, 36, D::East},
-    {6, {31, 93}, 36, D::East},
-    {7, {40, 61}, 32, D::West},
+    {2, {11, 50}, 36, D::East},  {3, {8, 81}, 28, D::South},  {3, {8, 84}, 28, D::South},
+    {3, {4, 77}, 42, D::North},  {4, {38, 30}, 36, D::East},  {4, {39, 45}, 36, D::East},
+    {4, {36, 27}, 38, D::South}, {5, {6, 30}, 38, D::South},  {5, {6, 36}, 28, D::South},
+    {5, {4, 51}, 36, D::East},   {6, {31, 93}, 36, D::East},  {7, {40, 61}, 32, D::West},
 };
 
 const TextPlacement signPlacements[5] = {
@@ -108,8 +105,8 @@ static const DesignSquare switch3[] = {{18, 92}};
 static const DesignSquare switch4[] = {{10, 49}};
 
 const SwitchPlacement switchPlacements[4] = {
-    {{40, 64}, WoodenFloor, outdoorLamps},
-    {{5, 82}, StoneFloor, switch2},
-    {{18, 86}, WoodenFloor, switch3},
-    {{12, 49}, WoodenFloor, switch4},
+    {{40, 64}, Terrain::WoodenFloor, outdoorLamps},
+    {{5, 82}, Terrain::StoneFloor, switch2},
+    {{18, 86}, Terrain::WoodenFloor, switch3},
+    {{12, 49}, Terrain::WoodenFloor, switch4},
 };

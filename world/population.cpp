@@ -49,17 +49,17 @@ void addLock(Point position, Point side, const Combination* combination) {
 
 void addSign(Point position, const std::string& text) {
     signList.push_back({position, text});
-    cellAt(position).terrain = Sign;
+    cellAt(position).terrain = Terrain::Sign;
 }
 
 void addNote(Point position, const std::string& text) {
     noteList.push_back({position, text});
-    cellAt(position).terrain = Note;
+    cellAt(position).terrain = Terrain::Note;
 }
 
 void addSwitch(Point position, bool on, const std::vector<Point>& squares) {
     switchList.push_back({position, on, squares});
-    cellAt(position).terrain = SwitchOff + (on ? 1 : 0);
+    cellAt(position).terrain = Terrain::SwitchOff + (on ? 1 : 0);
     for (Point p : squares) cellAt(p).switchControlled = true;
 }
 
@@ -67,18 +67,22 @@ static Point toMap(const MirrorTransform& mirror, DesignSquare s) { return mirro
 
 static Point toMap(const MirrorTransform& mirror, DesignDirection d) {
     switch (d) {
-    case DesignDirection::West: return mirror.west();
-    case DesignDirection::East: return mirror.east();
-    case DesignDirection::North: return mirror.north();
-    case DesignDirection::South: return mirror.south();
+        case DesignDirection::West:
+            return mirror.west();
+        case DesignDirection::East:
+            return mirror.east();
+        case DesignDirection::North:
+            return mirror.north();
+        case DesignDirection::South:
+            return mirror.south();
     }
     return {};
 }
 
 static std::string note3Text(const char* opening) {
     std::string text = opening;
-    const Combination& castle = combinationList[size_t(note3Combination)];
-    for (size_t i = 0; i < 5; ++i) {
+    const Combination& castle = combinationList[std::size_t(note3Combination)];
+    for (std::size_t i = 0; i < 5; ++i) {
         text += char('1' + castle.pins[i]);
         text += ' ';
     }

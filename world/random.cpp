@@ -1,5 +1,6 @@
 #include "world/random.h"
 
+#include <cstddef>
 #include <utility>
 
 RandomGenerator randomGenerator;
@@ -47,11 +48,11 @@ int32_t randomBelow(int32_t n) {
 }
 
 std::vector<int32_t> randomPermutation(int32_t n) {
-    std::vector<int32_t> v(n > 0 ? size_t(n) : 0);
-    for (int32_t i = 0; i < n; ++i) v[size_t(i)] = i;
+    std::vector<int32_t> v(n > 0 ? std::size_t(n) : 0);
+    for (int32_t i = 0; i < n; ++i) v[std::size_t(i)] = i;
     for (int32_t i = 0; i < n; ++i) {
         const int32_t j = i + randomBelow(n - i);
-        std::swap(v[size_t(i)], v[size_t(j)]);
+        std::swap(v[std::size_t(i)], v[std::size_t(j)]);
     }
     return v;
 }

@@ -3,6 +3,7 @@
 constexpr int32_t max = impassable;
 
 // One row per terrain id.
+// clang-format off
 const TerrainType terrainTable[terrainCount] = {
 //    glyph attr light sound move cost joins keeps hides fixture portal
     {250, 0x07, 0, 0, 0, 0,   0, 0, 0, 0, 0},   //  0 ground
@@ -58,27 +59,47 @@ const TerrainType terrainTable[terrainCount] = {
     {226, 0x07, 0, 0, 1, max, 0, 1, 0, 1, 0},   // 50 sign
     {13,  0x0F, 0, 0, 1, max, 0, 0, 0, 1, 0},   // 51 note
 };
+// clang-format on
 
 int32_t terrainForChar(char c) {
     switch (c) {
-    case ':': return Gravel;
-    case ',': return Grass;
-    case '~': return Water;
-    case ';': return StoneFloor;
-    case '=': return WoodenFloor;
-    case '_': return LooseBoard;
-    case '*': return Bush;
-    case 't': return Table;
-    case 'c': return Chair;
-    case 'X': return Wall;
-    case '{': return Grille;
-    case '#': return PortcullisClosed;
-    case '+': return WindowClosed;
-    case '-': return DoorClosed;
-    case '/': return DoorOpen;
-    case 'S': return SecretDoorClosed;
-    case '?': return TorchLit;
-    case '!': return LampLit;
-    default: return Ground;
+        case ':':
+            return Terrain::Gravel;
+        case ',':
+            return Terrain::Grass;
+        case '~':
+            return Terrain::Water;
+        case ';':
+            return Terrain::StoneFloor;
+        case '=':
+            return Terrain::WoodenFloor;
+        case '_':
+            return Terrain::LooseBoard;
+        case '*':
+            return Terrain::Bush;
+        case 't':
+            return Terrain::Table;
+        case 'c':
+            return Terrain::Chair;
+        case 'X':
+            return Terrain::Wall;
+        case '{':
+            return Terrain::Grille;
+        case '#':
+            return Terrain::PortcullisClosed;
+        case '+':
+            return Terrain::WindowClosed;
+        case '-':
+            return Terrain::DoorClosed;
+        case '/':
+            return Terrain::DoorOpen;
+        case 'S':
+            return Terrain::SecretDoorClosed;
+        case '?':
+            return Terrain::TorchLit;
+        case '!':
+            return Terrain::LampLit;
+        default:
+            return Terrain::Ground;
     }
 }

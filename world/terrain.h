@@ -26,7 +26,8 @@ inline const TerrainType& terrainType(int32_t id) { return terrainTable[id]; }
 int32_t terrainForChar(char c);
 
 // Ids with fixed roles.
-enum TerrainId : int32_t {
+namespace Terrain {
+enum Id : int32_t {
     Ground = 0,
     Gravel = 1,
     Grass = 2,
@@ -56,3 +57,4 @@ enum TerrainId : int32_t {
     Sign = 50,
     Note = 51,
 };
+}  // namespace Terrain
