@@ -10,3 +10,11 @@ void updateGuards() {}
 void updatePhantoms() {}
 Guard* guardAt(Point) { return nullptr; }
 Captain* captainAt(Point) { return nullptr; }
+std::vector<Guard*> guardsInEarshot(Point, int) { return {}; }
+std::vector<Captain*> captainsInEarshot(Point, int) { return {}; }
+void hearNoise(Guard&) {}
+void hearNoise(Captain&) {}
+void hailCaptain(Captain&) {}
+void drawPhantoms(const CellView&) {}
+void drawGuards(const CellView&) {}
+void drawCaptains(const CellView&) {}

@@ -15,3 +15,18 @@ void updateGuards();
 void updatePhantoms();
 Guard* guardAt(Point square);
 Captain* captainAt(Point square);
+
+#include <vector>
+
+bool isPlayerLit();
+bool isPlayerHidden();
+std::vector<Guard*> guardsInEarshot(Point source, int range);
+std::vector<Captain*> captainsInEarshot(Point source, int range);
+void hearNoise(Guard& guard);
+void hearNoise(Captain& captain);
+void hailCaptain(Captain& captain);
+
+struct CellView;
+void drawPhantoms(const CellView& view);
+void drawGuards(const CellView& view);
+void drawCaptains(const CellView& view);

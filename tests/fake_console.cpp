@@ -9,13 +9,7 @@
 FakeConsole fakeConsole;
 void resetFakeConsole() { fakeConsole = FakeConsole{}; }
 
-static KeyHandler keyHandler;
-static PaintHandler paintHandler;
-
 void setWindowTitle(const char* text) { fakeConsole.title = text ? text : ""; }
-void setKeyHandler(KeyHandler handler) { keyHandler = handler; }
-void setCharHandler(CharHandler) {}
-void setPaintHandler(PaintHandler handler) { paintHandler = handler; }
 void runFrameLoop() {}
 void requestRedraw() { ++fakeConsole.redraws; }
 void requestQuit() { ++fakeConsole.quits; }
