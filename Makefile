@@ -8,13 +8,13 @@ WERROR  ?= OFF
 JOBS    ?= $(shell nproc)
 
 BUILD_PACKAGES  = g++ make cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-                  libpng-dev nlohmann-json3-dev libsdl2-dev libgl-dev
-TEST_PACKAGES   = g++-mingw-w64-x86-64 xvfb xauth xdotool x11-utils wine wine64
+                  libpng-dev nlohmann-json3-dev libsdl2-dev libgl-dev libx11-dev
+TEST_PACKAGES   = g++-mingw-w64-x86-64 xvfb xauth xdotool x11-utils wine wine64 imagemagick
 PLAY_PACKAGES   =
 
 CMAKE_COMMON = -G Ninja -DDUSKLIN_WERROR=$(WERROR)
 
-.PHONY: all play test bench build release mingw packages test-packages format clean
+.PHONY: all play test bench build release mingw windows packages test-packages format clean
 
 all: build
 
@@ -39,18 +39,18 @@ mingw: test-packages
 	      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DDUSKLIN_GAME_ONLY=ON
 	cmake --build $(MINGW) -j $(JOBS)
 
+# The Windows program alone: $(MINGW)/platform/win32/dusklin.exe, which runs under Wine too.
+windows: mingw
+
 test: test-packages build mingw
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: release
 	$(RELEASE)/bench/dusklin_bench
 
+# make play ARGS="--seed 42" or ARGS="run.log" passes ARGS to the game.
 play: release
-	@if [ -x $(RELEASE)/platform/sdl/dusklin ]; then \
-	  $(RELEASE)/platform/sdl/dusklin; \
-	else \
-	  echo "There is no playable front end yet: the window program has not been built."; exit 1; \
-	fi
+	$(RELEASE)/platform/sdl/dusklin $(ARGS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

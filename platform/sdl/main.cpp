@@ -1,0 +1,154 @@
+// The Linux entry: options, then window, GL context and font texture around one call of gameMain.
+#include <GL/gl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/cells.h"
+#include "console/console.h"
+#include "console/font_texture.h"
+#include "game/keylog.h"
+#include "game/state.h"
+#include "platform/sdl/shell.h"
+
+static const char usage[] =
+    "usage: dusklin [--seed N] [--record FILE] [KEYLOG]\n"
+    "  KEYLOG         play back a recorded key log, one recorded key per key press\n"
+    "  --seed N       start the first game from seed N (0 to 4294967295)\n"
+    "  --record FILE  record this run as a key log in FILE\n"
+    "  --help         show this text\n"
+    "  --version      show the version\n";
+
+struct Options {
+    const char* keyLog = "";
+    const char* recordFile = nullptr;
+    bool haveSeed = false;
+    uint32_t seed = 0;
+};
+
+static bool parseSeed(const char* text, uint32_t& seed) {
+    if (!*text || *text == '-' || *text == '+') return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (*end || errno || value > 0xFFFFFFFFull) return false;
+    seed = uint32_t(value);
+    return true;
+}
+
+// Returns -1 to go on, otherwise the exit status.
+static int parseOptions(int argc, char** argv, Options& options) {
+    bool haveKeyLog = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help") {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("dusklin %s\n", DUSKLIN_VERSION);
+            return 0;
+        }
+        if (arg == "--seed" && i + 1 < argc && parseSeed(argv[i + 1], options.seed)) {
+            options.haveSeed = true;
+            ++i;
+        } else if (arg == "--record" && i + 1 < argc && *argv[i + 1]) {
+            options.recordFile = argv[++i];
+        } else if (!arg.empty() && arg[0] != '-' && !haveKeyLog) {
+            options.keyLog = argv[i];
+            haveKeyLog = true;
+        } else {
+            std::fputs(usage, stderr);
+            return 2;
+        }
+    }
+    // A recording made during a playback would miss the replayed keys, so it could not replay.
+    if (haveKeyLog && (options.haveSeed || options.recordFile)) {
+        std::fputs("dusklin: a key log brings its own seed and cannot be recorded again\n", stderr);
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    return -1;
+}
+
+static Options runOptions;
+
+void beginRun() {
+    // Only gameMain knows the first game's seed, so the run's own settings wait for its loop.
+    if (runOptions.haveSeed) {
+        helpShown = false;  // the help belongs to the run's first game
+        newGame(runOptions.seed);
+    }
+    if (runOptions.recordFile && !startRecording(runOptions.recordFile, currentSeed))
+        std::fprintf(stderr, "dusklin: cannot record to %s: %s\n", runOptions.recordFile,
+                     std::strerror(errno));
+}
+
+static GLuint buildFontTexture() {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    std::vector<uint8_t> texels;
+    buildFontTexels(texels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, fontTextureSize, fontTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texels.data());
+    return texture;  // stays bound for the whole run
+}
+
+int main(int argc, char** argv) {
+    Options options;
+    if (int status = parseOptions(argc, argv, options); status >= 0) return status;
+
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "dusklin: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    window =
+        SDL_CreateWindow(windowTitle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 64 * cellWidth(),
+                         48 * cellHeight(), SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    if (!window) {
+        std::fprintf(stderr, "dusklin: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    vertexBatch.reserve(vertexBatchReserve);
+    SDL_GLContext glContext = SDL_GL_CreateContext(window);
+    if (!glContext) {
+        std::fprintf(stderr, "dusklin: %s\n", SDL_GetError());
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 1;
+    }
+    SDL_GL_MakeCurrent(window, glContext);
+    SDL_GL_SetSwapInterval(0);  // paints come one per event; nothing to pace
+
+    glDisable(GL_DITHER);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    GLuint fontTexture = buildFontTexture();
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    setClientSize(w, h);
+
+    runOptions = options;
+    const int result = gameMain(options.keyLog);
+
+    glDeleteTextures(1, &fontTexture);
+    SDL_GL_DeleteContext(glContext);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return result;
+}

@@ -1,0 +1,85 @@
+// The Windows entry: window, GL context and font texture around one call of gameMain.
+#include <GL/gl.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "console/cells.h"
+#include "console/console.h"
+#include "console/font_texture.h"
+#include "game/keylog.h"
+#include "game/state.h"
+#include "platform/win32/shell.h"
+
+static GLuint buildFontTexture() {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    std::vector<uint8_t> texels;
+    buildFontTexels(texels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, fontTextureSize, fontTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texels.data());
+    return texture;  // stays bound for the whole run
+}
+
+void beginRun() {
+    // The command line is the playback log's path, so a recording is asked for by the environment.
+    // It starts once gameMain has started the first game, whose seed it needs; a recording made
+    // during a playback would miss the replayed keys, so there is none then.
+    const char* path = std::getenv("DUSKLIN_RECORD");
+    if (path && *path && !isPlayingBack()) startRecording(path, currentSeed);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+    LARGE_INTEGER frequency;
+    if (!QueryPerformanceFrequency(&frequency)) return -1;
+
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = windowProcedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = "Roguelike Console";
+    RegisterClassExA(&windowClass);
+
+    RECT outer = {0, 0, 64 * cellWidth(), 48 * cellHeight()};
+    AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
+    const int outerWidth = outer.right - outer.left, outerHeight = outer.bottom - outer.top;
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - outerWidth) / 2;
+    const int y = (GetSystemMetrics(SM_CYSCREEN) - outerHeight) / 2;
+    window = CreateWindowExA(0, "Roguelike Console", windowTitle(), WS_OVERLAPPEDWINDOW, x, y, outerWidth,
+                             outerHeight, nullptr, nullptr, instance, nullptr);
+
+    vertexBatch.reserve(vertexBatchReserve);
+
+    deviceContext = GetDC(window);
+    PIXELFORMATDESCRIPTOR format = {};
+    format.nSize = sizeof format;
+    format.nVersion = 1;
+    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER | PFD_DEPTH_DONTCARE;
+    format.iPixelType = PFD_TYPE_RGBA;
+    format.cColorBits = 24;
+    format.iLayerType = PFD_MAIN_PLANE;
+    SetPixelFormat(deviceContext, ChoosePixelFormat(deviceContext, &format), &format);
+    HGLRC glContext = wglCreateContext(deviceContext);
+    wglMakeCurrent(deviceContext, glContext);
+
+    glDisable(GL_DITHER);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    GLuint fontTexture = buildFontTexture();
+
+    const int result = gameMain(commandLine);
+
+    glDeleteTextures(1, &fontTexture);
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(glContext);
+    ReleaseDC(window, deviceContext);
+    return result;
+}

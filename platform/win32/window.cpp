@@ -1,0 +1,105 @@
+// The window procedure, the frame loop, the paint and the console operations on Win32.
+#include <GL/gl.h>
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "console/capture.h"
+#include "console/cells.h"
+#include "console/console.h"
+#include "console/frame.h"
+#include "platform/win32/shell.h"
+
+HWND window = nullptr;
+HDC deviceContext = nullptr;
+static std::string title = "Roguelike";
+static int width = 1, height = 1;
+
+const char* windowTitle() { return title.c_str(); }
+
+static void paintFrame() {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    buildFrame(width, height);
+    if (!vertexBatch.empty()) {
+        glInterleavedArrays(GL_T2F_C4UB_V3F, 0, vertexBatch.data());
+        glDrawArrays(GL_QUADS, 0, GLsizei(vertexBatch.size()));
+        vertexBatch.clear();
+    }
+    SwapBuffers(deviceContext);
+    ValidateRect(window, nullptr);
+    if (frameCaptureOn) captureFrame(window, nextCaptureFileName().c_str());
+}
+
+LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_SIZE:
+            width = LOWORD(lParam);
+            height = HIWORD(lParam);
+            // Minimised: nothing to show, so neither viewport nor paint.
+            if (width > 0 && height > 0) {
+                glViewport(0, 0, width, height);
+                paintFrame();
+            }
+            return 0;
+        case WM_PAINT:
+            paintFrame();
+            return 0;
+        case WM_CLOSE:
+            // The window lives until exit; the loop ends on the quit message.
+            PostQuitMessage(0);
+            return 0;
+        case WM_ACTIVATEAPP:
+            return 0;
+        case WM_KEYDOWN:
+            dispatchKey(int(wParam), true);
+            return 0;
+        case WM_KEYUP:
+            dispatchKey(int(wParam), false);
+            return 0;
+        case WM_CHAR:
+            dispatchChar(int(wParam));
+            return 0;
+        default:
+            return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+}
+
+void runFrameLoop() {
+    beginRun();
+    ShowWindow(window, SW_SHOW);
+    MSG message = {};
+    while (message.message != WM_QUIT) {
+        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        } else {
+            WaitMessage();
+        }
+    }
+}
+
+void setWindowTitle(const char* text) {
+    title = text ? text : "";
+    if (window) SetWindowTextA(window, title.c_str());
+}
+void requestRedraw() { InvalidateRect(window, nullptr, FALSE); }
+void requestQuit() { PostQuitMessage(0); }
+bool isKeyDown(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
+bool isCtrlDown() { return isKeyDown(VK_CONTROL); }
+uint32_t currentTimeMs() { return timeGetTime(); }
+int clientWidth() { return width; }
+int clientHeight() { return height; }
+
+void debugPrint(const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);  // cuts long texts to fit
+    va_end(args);
+    OutputDebugStringA(buffer);
+}
