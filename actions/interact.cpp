@@ -109,7 +109,7 @@ static void actOn(Point t, int dx, int dy, bool confirmed, const Lock* lock) {
         } else {
             setActionPrompt(dx, dy, "dive into the water");
         }
-    } else if (id >= Terrain::PortcullisClosed && id <= Terrain::SecretDoorOpen) {
+    } else if (id >= Terrain::PortcullisClosed && id <= lastOpening) {
         const Opening& o = openings[(id - Terrain::PortcullisClosed) / 4];
         if (id % 2 == 1) {
             toggleAsTurn(t, o.closedMessage);

@@ -27,7 +27,7 @@ void flipSwitch(Switch& s) {
         if (!inBounds(p)) continue;
         int32_t& id = cellAt(p).terrain;
         // Levers work doors, windows, portcullises and lamps; a torch on a lever stays as it is.
-        const bool opening = id >= Terrain::PortcullisClosed && id <= Terrain::SecretDoorOpen;
+        const bool opening = id >= Terrain::PortcullisClosed && id <= lastOpening;
         const bool lamp = id == Terrain::LampUnlit || id == Terrain::LampLit;
         if (opening || lamp) id = partner(id);
     }
