@@ -65,7 +65,7 @@ const Combination* pins(std::vector<int32_t> order) {
     return &combinationList.back();
 }
 
-// The lock map is the only way to tell whether the light map was cast; until lamps light
+// The lit flags are the only sign that the light map was cast; until lamps light
 // anything the checks that depend on it cannot be made.
 bool lightIsCast() {
     build({"...", "...", "..."});
