@@ -725,6 +725,8 @@ TEST(StatusLine, MapPercent) {
     EXPECT_EQ(mapPercent(), 100);
     cellAt(97, 42).seen = false;
     EXPECT_EQ(mapPercent(), 99);
+    resize(0, 0);  // before the first game
+    EXPECT_EQ(mapPercent(), 0);
 }
 
 TEST(StatusLine, LockPrompt) {

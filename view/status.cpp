@@ -14,7 +14,7 @@ void setStatusMessage(const std::string& text) { statusMessage = text; }
 
 int mapPercent() {
     const int64_t squares = int64_t(map.width) * map.height;
-    if (squares == 0) return 0;
+    if (squares == 0) return 0;  // no map before the first game
     int64_t seen = 0;
     for (const Cell& cell : map.cells) seen += cell.seen;
     return int(seen * 100 / squares);
