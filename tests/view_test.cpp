@@ -83,7 +83,7 @@ void openGround(int width, int height, Point player) {
 
 // ---- camera and ranges --------------------------------------------------------------------
 
-TEST(MapCamera, OriginAndRangesOnTheCity) {
+TEST(MapCamera, OriginAndRangesOnACitySizedMap) {
     const struct {
         int w, h;
         Point player, origin, lowest, end, first, last;
