@@ -385,6 +385,32 @@ TEST(Raster, SharedEdgesAreBlendedOnce) {
     EXPECT_EQ(pixelAt(picture, 25, 8)[0], 50);
 }
 
+TEST(Raster, RectanglesMatchTheirTwoTriangles) {
+    // Upright rectangles take a shortcut; it must give the pixels of the two triangles
+    // (0, 1, 3) and (1, 2, 3), each drawn here as a quad with a repeated corner.
+    const Colour tint{200, 150, 100, 255};
+    const struct {
+        float x0, y0, x1, y1, u0, v0, u1, v1;
+    } cases[] = {
+        {3, 2, 19, 18, 0.25f, 0.5f, 0.3125f, 0.5625f},    {-4.5f, 1.5f, 9.25f, 30, 0.5f, 0.0f, 0.6f, 0.2f},
+        {20.5f, 7.5f, 33.5f, 40, 0.0f, 0.0f, 1.0f, 1.0f}, {30, 20, 2, 4, 0.6875f, 0.8125f, 0.75f, 0.875f},
+        {0, 0, 32, 32, 0.125f, 0.25f, 0.1875f, 0.3125f},
+    };
+    const std::vector<uint8_t> seeThrough = flatTexels(96, 128);
+    for (const std::vector<uint8_t>* t : {&fontTexels(), &seeThrough}) {
+        for (auto c : cases) {
+            const std::vector<GlyphVertex> q = quad(c.x0, c.y0, c.x1, c.y1, tint, c.u0, c.v0, c.u1, c.v1);
+            const std::vector<GlyphVertex> triangles = {q[0], q[1], q[3], q[3], q[1], q[2], q[3], q[3]};
+            Picture whole, split;
+            clearPicture(whole, 32, 24);
+            clearPicture(split, 32, 24);
+            drawQuads(whole, q.data(), q.size(), *t);
+            drawQuads(split, triangles.data(), triangles.size(), *t);
+            EXPECT_EQ(whole.rgb, split.rgb) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
+        }
+    }
+}
+
 TEST(Raster, BlendsOverWhatIsThere) {
     Picture picture;
     clearPicture(picture, 2, 1);
