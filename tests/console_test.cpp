@@ -394,7 +394,7 @@ TEST(Raster, RectanglesMatchTheirTwoTriangles) {
     } cases[] = {
         {3, 2, 19, 18, 0.25f, 0.5f, 0.3125f, 0.5625f},    {-4.5f, 1.5f, 9.25f, 30, 0.5f, 0.0f, 0.6f, 0.2f},
         {20.5f, 7.5f, 33.5f, 40, 0.0f, 0.0f, 1.0f, 1.0f}, {30, 20, 2, 4, 0.6875f, 0.8125f, 0.75f, 0.875f},
-        {0, 0, 32, 32, 0.125f, 0.25f, 0.1875f, 0.3125f},
+        {0, 0, 32, 32, 0.125f, 0.25f, 0.1875f, 0.3125f},  {25, 3, 5.5f, 20, 0.25f, 0.0f, 0.3125f, 0.0625f},
     };
     const std::vector<uint8_t> seeThrough = flatTexels(96, 128);
     for (const std::vector<uint8_t>* t : {&fontTexels(), &seeThrough}) {
