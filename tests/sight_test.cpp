@@ -208,7 +208,7 @@ TEST(Sight, MapEdgeStopsTheWalk) {
     }
 }
 
-TEST(Sight, PillarToTheRightCastsAWideningShadow) {
+TEST(Sight, PillarToTheRightCastsAShadow) {
     resize(40, 40);
     const Point v{10, 20};
     cellAt(11, 20).terrain = Terrain::Wall;
@@ -218,22 +218,18 @@ TEST(Sight, PillarToTheRightCastsAWideningShadow) {
     EXPECT_TRUE(cellAt(11, 20).visible);
     EXPECT_TRUE(cellAt(12, 20).visible);  // past the pillar's upper and lower margins
     for (int x = 13; x <= 30; ++x) EXPECT_FALSE(cellAt(x, 20).visible) << x;
-    // The shadow never narrows as it goes, and it does widen (counted well inside the range).
-    int previous = 0, widest = 0;
-    for (int x = 13; x <= 29; ++x) {
-        int hidden = 0;
-        for (int y = 15; y <= 25; ++y) hidden += !cellAt(x, y).visible;
-        EXPECT_GE(hidden, previous) << x;
-        previous = hidden;
-        widest = std::max(widest, hidden);
-    }
-    EXPECT_GT(widest, 1);
-    // Away from the shadow nothing is lost.
-    for (int x = 0; x <= 11; ++x)
-        for (int y = 0; y < map.height; ++y)
-            if (inRange(x, y, v)) {
-                EXPECT_TRUE(cellAt(x, y).visible) << x << ", " << y;
+    // Behind it the shadow is the cone from the eye past the block's near corners (5, 2) and
+    // (5, -3): a square is hidden when all four of its corners lie within that cone.
+    const auto outsideShadow = [](int dx, int dy) {
+        for (int cx : {-4, 4})
+            for (int cy : {-8, 8}) {
+                const Point corner{8 * dx + cx, 16 * dy + cy};
+                if (ccw({5, 2}, corner) || ccw(corner, {5, -3})) return true;
             }
+        return false;
+    };
+    expectVisibleWhere(
+        [&](int x, int y) { return inRange(x, y, v) && (x <= 11 || outsideShadow(x - v.x, y - v.y)); });
 }
 
 TEST(Sight, PillarAboveHidesTheColumnFromTwoSquaresOn) {
