@@ -1,5 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <iterator>
+#include <string>
+
 #include "game/state.h"
 #include "sight/sight.h"
 #include "world/map.h"

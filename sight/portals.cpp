@@ -8,40 +8,12 @@
 namespace {
 
 enum Ring : int16_t { A, B, C, D, E, F, G, H };
+// clang-format off
 enum Label : int16_t {
-    A0,
-    A1,
-    A2,
-    A3,
-    B0,
-    B1,
-    B2,
-    B3,
-    C0,
-    C1,
-    C2,
-    C3,
-    D0,
-    D1,
-    D2,
-    D3,
-    E0,
-    E1,
-    E2,
-    E3,
-    F0,
-    F1,
-    F2,
-    F3,
-    G0,
-    G1,
-    G2,
-    G3,
-    H0,
-    H1,
-    H2,
-    H3
+    A0, A1, A2, A3,  B0, B1, B2, B3,  C0, C1, C2, C3,  D0, D1, D2, D3,
+    E0, E1, E2, E3,  F0, F1, F2, F3,  G0, G1, G2, G3,  H0, H1, H2, H3,
 };
+// clang-format on
 
 constexpr int16_t solid = LinkSolid, up = LinkUp, down = LinkDown, right = LinkRight, left = LinkLeft;
 
