@@ -6,6 +6,7 @@
 #include "game/state.h"
 #include "sight/sight.h"
 #include "world/map.h"
+#include "world/terrain.h"
 
 // Squares spread over the city: quay, streets, inside the wall and near the map's corners.
 static const Point viewers[] = {{18, 20}, {30, 10}, {49, 21}, {70, 30}, {85, 8}, {2, 40}, {96, 1}};
@@ -29,3 +30,16 @@ static void BM_Relight(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Relight);
+
+// While the city has few lights, the same size of map with a lamp every ten squares each way.
+static void BM_RelightLampGrid(benchmark::State& state) {
+    newGame(1);
+    for (auto& cell : map.cells) cell.terrain = Terrain::Ground;
+    for (int x = 5; x < map.width; x += 10)
+        for (int y = 5; y < map.height; y += 10) cellAt(x, y).terrain = Terrain::LampLit;
+    for (auto _ : state) {
+        relight();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RelightLampGrid);
