@@ -64,7 +64,7 @@ TEST(CityCheck, ReportsEachFaultWhereItIs) {
          true},
         // A wall beside the window joins it into a left-right wall before population opens it.
         {"window joined sideways", squares({{24, 62, 'X'}}),
-         "row 24, column 61: the text (population flips this square) expects window (32) in an up-down wall, "
+         "row 24, column 61: population's first step expects window (32) in an up-down wall, "
          "found window (34) in a left-right wall",
          true},
         {"lock door joined sideways", squares({{26, 79, 'X'}}),

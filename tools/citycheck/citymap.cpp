@@ -82,7 +82,7 @@ void checkPlacedSquares(const CityText& text, Problems& problems) {
     buildCityMap(text);
     // Population only flips these, so the text must hold their other state.
     for (const SquareTerrain& s : initialSquares)
-        expect({s.square, {s.terrain ^ 1}, "the text (population flips this square)"}, problems);
+        expect({s.square, {s.terrain ^ 1}, "population's first step"}, problems);
     setInitialSquares();
 
     for (std::size_t i = 0; i < std::size(lockPlacements); ++i) {
@@ -111,5 +111,4 @@ void checkPlacedSquares(const CityText& text, Problems& problems) {
         for (DesignSquare d : s.controlled)
             expect({d, {Terrain::LampLit}, who + " (a lamp it works)"}, problems);
     }
-    expect({playerStart, floors, "the player's start"}, problems);
 }

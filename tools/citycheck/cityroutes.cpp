@@ -15,29 +15,32 @@ static Point toMap(DesignSquare s) { return unmirrored.toMap(s.row, s.column); }
 
 constexpr Point steps[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
 
+const std::span<const Point> straightSteps(steps, 4);
+
+static std::size_t cellIndex(Point p) {
+    return std::size_t(p.x) * std::size_t(map.height) + std::size_t(p.y);
+}
+
 // Every square reachable from start by steps that canStep allows.
 template <typename CanStep>
-static std::vector<bool> flood(Point start, const std::vector<Point>& directions, CanStep canStep) {
+static std::vector<bool> flood(Point start, std::span<const Point> directions, CanStep canStep) {
     std::vector<bool> reached(map.cells.size(), false);
-    auto index = [](Point p) { return std::size_t(p.x) * std::size_t(map.height) + std::size_t(p.y); };
     std::deque<Point> open = {start};
-    reached[index(start)] = true;
+    reached[cellIndex(start)] = true;
     while (!open.empty()) {
         const Point from = open.front();
         open.pop_front();
         for (Point d : directions) {
             const Point to = from + d;
-            if (!inBounds(to) || reached[index(to)] || !canStep(from, to)) continue;
-            reached[index(to)] = true;
+            if (!inBounds(to) || reached[cellIndex(to)] || !canStep(from, to)) continue;
+            reached[cellIndex(to)] = true;
             open.push_back(to);
         }
     }
     return reached;
 }
 
-static bool isReached(const std::vector<bool>& reached, Point p) {
-    return reached[std::size_t(p.x) * std::size_t(map.height) + std::size_t(p.y)];
-}
+static bool isReached(const std::vector<bool>& reached, Point p) { return reached[cellIndex(p)]; }
 
 static bool pathPassable(Point p) { return terrainType(cellAt(p).terrain).pathCost != impassable; }
 
@@ -61,11 +64,9 @@ static bool playerCanEnter(Point p) {
     return isWindow || !cell.switchControlled;
 }
 
-static std::vector<Point> allSteps() { return {std::begin(steps), std::end(steps)}; }
-
 static void checkRoute(const std::string& who, std::span<const DesignSquare> route, Problems& problems) {
     const Point start = toMap(route[0]);
-    const std::vector<bool> reached = flood(start, allSteps(), walkerCanStep);
+    const std::vector<bool> reached = flood(start, steps, walkerCanStep);
     for (std::size_t i = 0; i < route.size(); ++i) {
         const DesignSquare w = route[i];
         const int32_t t = cellAt(toMap(w)).terrain;
@@ -88,7 +89,7 @@ static void checkRoutes(Problems& problems) {
 
 static void checkLoot(Problems& problems) {
     const std::vector<bool> reached =
-        flood(toMap(playerStart), allSteps(), [](Point, Point to) { return playerCanEnter(to); });
+        flood(toMap(playerStart), steps, [](Point, Point to) { return playerCanEnter(to); });
     for (std::size_t i = 0; i < std::size(lootPlacements); ++i) {
         const DesignSquare s = lootPlacements[i].square;
         if (!isReached(reached, toMap(s)))
@@ -103,14 +104,14 @@ static void checkLoot(Problems& problems) {
 // crossing anything that is part of a wall (walls, grilles, windows, doors, portcullises).
 static std::vector<bool> outdoors() {
     std::vector<bool> out(map.cells.size(), false);
-    const std::vector<Point> straight(std::begin(steps), std::begin(steps) + 4);
     auto open = [](Point p) { return !terrainType(cellAt(p).terrain).joinsWalls; };
     for (int32_t x = 0; x < map.width; ++x)
         for (int32_t y = 0; y < map.height; ++y) {
             const Point p = {x, y};
             const bool edge = x == 0 || y == 0 || x == map.width - 1 || y == map.height - 1;
             if (!edge || !open(p) || isReached(out, p)) continue;
-            const std::vector<bool> region = flood(p, straight, [&](Point, Point to) { return open(to); });
+            const std::vector<bool> region =
+                flood(p, straightSteps, [&](Point, Point to) { return open(to); });
             for (std::size_t i = 0; i < out.size(); ++i) out[i] = out[i] || region[i];
         }
     return out;
