@@ -5,8 +5,14 @@
 #include <functional>
 #include <sstream>
 
+#include "characters/characters.h"
+#include "game/state.h"
 #include "tools/citycheck/citycheck.h"
+#include "tools/citycheck/citycheck_local.h"
+#include "world/level.h"
 #include "world/map.h"
+#include "world/population.h"
+#include "world/random.h"
 
 static std::string readCity() {
     std::ifstream file(DUSKLIN_SOURCE_DIR "/world/city.txt", std::ios::binary);
@@ -108,4 +114,33 @@ TEST(CityCheck, LeavesTheGameMapAsItWas) {
     EXPECT_EQ(map.width, 3);
     EXPECT_EQ(map.height, 2);
     EXPECT_EQ(cellAt(1, 1).terrain, 7);
+}
+
+// The check builds its own picture of the populated city; it must be the one the game loads.
+TEST(CityCheck, SeesTheMapAsPopulationLeavesIt) {
+    uint32_t seed = 1;
+    for (;; ++seed) {
+        seedRandom(seed);
+        const MirrorTransform m = mirrorFromDraw(randomNext(), cityWidth, cityHeight);
+        if (!m.mirrorX && !m.mirrorY) break;
+    }
+    clearLevelLists();
+    clearCharacters();
+    totalLoot = 0;
+    seedRandom(seed);
+    loadLevel(0);
+    const Map populated = map;
+
+    Problems problems;
+    buildCityMap(splitCityText(readCity(), problems));
+    setInitialSquares();
+    placeFixtures();
+    ASSERT_TRUE(problems.lines.empty()) << joined(problems.lines);
+    for (int32_t x = 0; x < cityWidth; ++x)
+        for (int32_t y = 0; y < cityHeight; ++y) {
+            const Cell& game = populated.cells[std::size_t(x * cityHeight + y)];
+            EXPECT_EQ(cellAt(x, y).terrain, game.terrain) << squareName(cityHeight - y, x + 1);
+            EXPECT_EQ(cellAt(x, y).switchControlled, game.switchControlled)
+                << squareName(cityHeight - y, x + 1);
+        }
 }
