@@ -116,6 +116,8 @@ elseif(CASE STREQUAL "short_log")
 elseif(CASE STREQUAL "unwritable_state")
   run(--state missing-folder/s.json --keys "SPACE")
   expect_refused("cannot write 'missing-folder/s.json'")
+  run(--write-log missing-folder/k.log --state s.json)
+  expect_refused("cannot write 'missing-folder/k.log'")
 
 elseif(CASE STREQUAL "unwritable_screenshot")
   # The name is taken by a folder: the picture is made, but cannot be moved into place.
@@ -198,6 +200,22 @@ elseif(CASE STREQUAL "live_keys_after_log")
   json_get(playback "${state}" playback)
   if(NOT messages STREQUAL "ON" OR NOT playback STREQUAL "OFF")
     message(FATAL_ERROR "after the replay the first --keys press was not live: ${messages} ${playback}")
+  endif()
+
+elseif(CASE STREQUAL "debug_output")
+  # Debug lines reach standard error only when DUSKLIN_DEBUG is set.
+  # A header of version 1 and seed 5, no records.
+  file(COPY_FILE ${FIXTURES}/version1.log ${SCRATCH}/v1.log)
+  run(v1.log --keys "F5")
+  expect_rc(0)
+  if(NOT err STREQUAL "")
+    message(FATAL_ERROR "debug lines without DUSKLIN_DEBUG:\n${err}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env DUSKLIN_DEBUG=1 ${PROGRAM} v1.log --keys "F5 Ctrl+F5"
+    WORKING_DIRECTORY ${SCRATCH} RESULT_VARIABLE rc ERROR_VARIABLE err)
+  expect_rc(0)
+  if(NOT err STREQUAL "Log file version mismatch: expected 0, got 1\nKey 116 pressed\nKey Ctrl+116 pressed\n")
+    message(FATAL_ERROR "unexpected debug lines:\n${err}")
   endif()
 
 else()
