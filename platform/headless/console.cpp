@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <set>
 
-#include "console/capture.h"
 #include "console/frame.h"
 #include "console/vk.h"
 #include "game/keylog.h"

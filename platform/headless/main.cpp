@@ -2,7 +2,6 @@
 // line and the picture, the state and the key log written to files.
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -72,6 +71,13 @@ static std::string frameName(int n) {
     return name;
 }
 
+static bool writeText(const std::string& fileName, const std::string& text) {
+    std::FILE* file = std::fopen(fileName.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}
+
 static Options options;
 static int framesWritten = 0;
 
@@ -81,7 +87,7 @@ static bool onPaint() {
     const Picture picture = renderPicture(lastFrame);
     if (wantFrame) {
         const std::string path = (fs::path(options.framesDir) / frameName(framesWritten)).string();
-        if (!writeFileAtomically(path, [&](std::FILE* f) { return writePng(f, picture); })) {
+        if (!writeFileAtomically(path, [&](const std::string& name) { return writePng(name, picture); })) {
             runError = "cannot write the frame '" + path + "'";
             return false;
         }
@@ -173,16 +179,16 @@ int main(int argc, char** argv) {
 
     if (!options.screenshot.empty()) {
         const Picture picture = renderPicture(lastFrame);
-        if (!temps.write(options.screenshot, [&](std::FILE* f) { return writePng(f, picture); }))
+        if (!temps.write(options.screenshot,
+                         [&](const std::string& name) { return writePng(name, picture); }))
             return fail("cannot write '" + options.screenshot + "'");
     }
     if (!options.state.empty()) {
         const std::string text = formatState(describeState(lastFrame));
         if (options.state == "-") {
             std::fwrite(text.data(), 1, text.size(), stdout);
-        } else if (!temps.write(options.state, [&](std::FILE* f) {
-                       return std::fwrite(text.data(), 1, text.size(), f) == text.size();
-                   })) {
+        } else if (!temps.write(options.state,
+                                [&](const std::string& name) { return writeText(name, text); })) {
             return fail("cannot write '" + options.state + "'");
         }
     }

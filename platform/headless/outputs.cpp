@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -10,18 +11,10 @@ static std::string temporaryName(const std::string& path) {
     return path + ".tmp" + std::to_string(long(getpid()));
 }
 
-static bool writeTo(const std::string& temp, const FileWriter& writer) {
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) return false;
-    const bool written = writer(file);
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
-}
-
 bool writeFileAtomically(const std::string& path, const FileWriter& writer) {
     const std::string temp = temporaryName(path);
     std::error_code error;
-    if (!writeTo(temp, writer)) {
+    if (!writer(temp)) {
         fs::remove(temp, error);
         return false;
     }
@@ -52,7 +45,7 @@ std::string TempFiles::tempFor(const std::string& path) const {
 
 bool TempFiles::write(const std::string& path, const FileWriter& writer) {
     const std::string temp = tempFor(path);
-    return !temp.empty() && writeTo(temp, writer);
+    return !temp.empty() && writer(temp);
 }
 
 bool TempFiles::commit() {

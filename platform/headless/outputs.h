@@ -1,12 +1,12 @@
 #pragma once
 // Output files that appear under their names only once they are complete.
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-using FileWriter = std::function<bool(std::FILE*)>;
+// Writes the whole output to the file of this name; false when it could not.
+using FileWriter = std::function<bool(const std::string& fileName)>;
 
 // Writes beside path and renames over it; nothing is left behind when writing fails.
 bool writeFileAtomically(const std::string& path, const FileWriter& writer);

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cmath>
+#include <cstdio>
 
 // Until the game's font is in the library only fully inked cells show their glyph colour.
 static bool ink(int glyph, int, int) { return glyph == 219; }
@@ -53,12 +54,14 @@ std::vector<uint8_t> bitmapPixels(const Picture& picture) {
     return pixels;
 }
 
-bool writePng(std::FILE* file, const Picture& picture) {
+bool writePng(const std::string& fileName, const Picture& picture) {
+    std::FILE* file = std::fopen(fileName.c_str(), "wb");
+    if (!file) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
+        std::fclose(file);
         return false;
     }
     png_init_io(png, file);
@@ -69,5 +72,5 @@ bool writePng(std::FILE* file, const Picture& picture) {
         png_write_row(png, &picture.rgb[std::size_t(y) * std::size_t(picture.width) * 3]);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return true;
+    return std::fclose(file) == 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The software picture of a painted frame, and the files it is written to.
 #include <cstdint>
-#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/headless/headless.h"
@@ -17,4 +17,4 @@ struct Picture {
 Picture renderPicture(const Frame& frame);
 // Blue, green, red, rows from the bottom up, each padded to a multiple of 4 bytes: a bitmap file's pixels.
 std::vector<uint8_t> bitmapPixels(const Picture& picture);
-bool writePng(std::FILE* file, const Picture& picture);
+bool writePng(const std::string& fileName, const Picture& picture);
