@@ -41,6 +41,15 @@ void showEndingScreen(bool spotted);
 extern const char* const helpText;
 extern const char* const knockoutText;
 
+// Where the map sits in a window of the given size: the pixel of square (0, 0)'s lower-left
+// corner, the cells wholly inside the window (end exclusive) and the squares that reach into it.
+struct MapCamera {
+    Point origin;
+    Point lowest, end;
+    Point first, last;
+};
+MapCamera placeCamera(int width, int height);
+
 extern bool showCharacterChart;
 void drawMapView(int width, int height);
 void drawCharacterChart(int width, int height);
