@@ -9,10 +9,11 @@
 
 #include "console/capture.h"
 #include "console/console.h"
+#include "console/raster.h"
+#include "platform/common/png_file.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/keynames.h"
 #include "platform/headless/outputs.h"
-#include "platform/headless/picture.h"
 #include "platform/headless/state_json.h"
 
 namespace fs = std::filesystem;
@@ -81,13 +82,23 @@ static bool writeText(const std::string& fileName, const std::string& text) {
 static Options options;
 static int framesWritten = 0;
 
+static Picture pictureOf(const Frame& frame) {
+    Picture picture;
+    paintPicture(picture, frame.width, frame.height, frame.vertices);
+    return picture;
+}
+
+static bool savePng(const std::string& fileName, const Picture& picture) {
+    return writePng(fileName.c_str(), picture) == PngResult::Ok;
+}
+
 static bool onPaint() {
     const bool wantFrame = !options.framesDir.empty();
     if (!wantFrame && !frameCaptureOn) return true;
-    const Picture picture = renderPicture(lastFrame);
+    const Picture picture = pictureOf(lastFrame);
     if (wantFrame) {
         const std::string path = (fs::path(options.framesDir) / frameName(framesWritten)).string();
-        if (!writeFileAtomically(path, [&](const std::string& name) { return writePng(name, picture); })) {
+        if (!writeFileAtomically(path, [&](const std::string& name) { return savePng(name, picture); })) {
             runError = "cannot write the frame '" + path + "'";
             return false;
         }
@@ -95,9 +106,7 @@ static bool onPaint() {
     }
     if (frameCaptureOn) {
         // A capture file that cannot be created only skips that frame, as in a window.
-        const std::vector<uint8_t> pixels = bitmapPixels(picture);
-        writeBitmapFile(nextCaptureFileName().c_str(), picture.width, picture.height, pixels.data(),
-                        pixels.size());
+        captureFrame(picture, nextCaptureFileName().c_str());
     }
     return true;
 }
@@ -178,9 +187,8 @@ int main(int argc, char** argv) {
     if (!runError.empty()) return fail(runError);
 
     if (!options.screenshot.empty()) {
-        const Picture picture = renderPicture(lastFrame);
-        if (!temps.write(options.screenshot,
-                         [&](const std::string& name) { return writePng(name, picture); }))
+        const Picture picture = pictureOf(lastFrame);
+        if (!temps.write(options.screenshot, [&](const std::string& name) { return savePng(name, picture); }))
             return fail("cannot write '" + options.screenshot + "'");
     }
     if (!options.state.empty()) {

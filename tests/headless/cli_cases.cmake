@@ -170,6 +170,21 @@ elseif(CASE STREQUAL "frames")
   endif()
   expect_png(${SCRATCH}/out/frame0002.png "0000004000000030")
 
+elseif(CASE STREQUAL "frame_capture")
+  # F3 asks for no paint: the two Spaces while it is on give the two files; rows of 1023 pixels
+  # are 3069 bytes padded to 3072.
+  run(--seed 1 --size 1023x20 --keys "F3 SPACE SPACE F3 SPACE")
+  expect_rc(0)
+  file(GLOB files RELATIVE ${SCRATCH} ${SCRATCH}/*)
+  if(NOT files STREQUAL "dusklin0000.bmp;dusklin0001.bmp")
+    message(FATAL_ERROR "capture files: ${files}")
+  endif()
+  file(SIZE ${SCRATCH}/dusklin0001.bmp size)
+  file(READ ${SCRATCH}/dusklin0001.bmp header LIMIT 2)
+  if(NOT size EQUAL 61494 OR NOT header STREQUAL "BM")
+    message(FATAL_ERROR "dusklin0001.bmp: ${size} bytes, starting '${header}'")
+  endif()
+
 elseif(CASE STREQUAL "quit_ends_the_keys")
   run(--seed 1 --keys "ESCAPE SPACE" --state s.json)
   expect_rc(0)
