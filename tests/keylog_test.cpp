@@ -23,11 +23,23 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+std::vector<std::string> tempFiles;
+
+// The key logs the tests made are removed when the tests are done.
+struct RemoveTempFiles : ::testing::Environment {
+    void TearDown() override {
+        std::error_code error;
+        for (const std::string& path : tempFiles) std::filesystem::remove(path, error);
+    }
+};
+const auto* const removeTempFiles = ::testing::AddGlobalTestEnvironment(new RemoveTempFiles);
+
 // ctest runs the tests of this file side by side, so each test gets names of its own.
 std::string tempPath(const std::string& name) {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string prefix = std::string("dusklin_") + test->test_suite_name() + "_" + test->name() + "_";
-    return (std::filesystem::temp_directory_path() / (prefix + name)).string();
+    tempFiles.push_back((std::filesystem::temp_directory_path() / (prefix + name)).string());
+    return tempFiles.back();
 }
 
 Bytes header(uint32_t version, uint32_t seed) {
