@@ -1,11 +1,23 @@
 #pragma once
-// Key logs: a seed and the key presses of a run, for playback and recording.
+// Key logs: the seed of a run's first game and its key presses, for playback and recording.
+// A log is a 32-bit version (0) and a 32-bit seed, little-endian, then one byte per key press,
+// preceded by ctrlMarker when Ctrl was held.
 #include <cstdint>
 
-// Opens path for playback and reads its header; true with the log's seed when it was opened.
+constexpr int32_t keyLogVersion = 0;
+constexpr int ctrlMarker = 17;  // VK_CONTROL, which is never logged as a key itself
+constexpr int keyLogHeaderSize = 8;
+
+// Opens path for playback and reads its header; true with the log's seed when playback is on.
+// A file that cannot be opened, or is shorter than its header, gives no playback.
 bool openPlayback(const char* path, uint32_t& seed);
 bool isPlayingBack();
+// Opens path for recording and writes the header with the seed of the run's first game.
+// False when the file cannot be created.
+bool startRecording(const char* path, uint32_t seed);
+bool isRecording();
 // The key log step of the key handler: false when the press is consumed, otherwise vk and ctrl
 // hold the key to dispatch.
 bool keyLogStep(int& vk, bool& ctrl);
+// The recording first, then the playback.
 void closeKeyLogs();

@@ -1,0 +1,253 @@
+#include "console/raster.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "console/font_texture.h"
+
+namespace {
+
+// GL rasterizers snap positions to a sub-pixel grid; with 1/256 the coverage test is exact
+// integer arithmetic and shared edges never leave gaps or double-blended pixels.
+constexpr int64_t subpixel = 256;
+constexpr int64_t half = subpixel / 2;
+constexpr double positionLimit = 1 << 20;
+
+struct Corner {
+    int64_t x, y;
+    const GlyphVertex* vertex;
+};
+
+int64_t snap(float value) {
+    const double v = std::clamp(double(value), -positionLimit, positionLimit);
+    return std::llround(v * subpixel);
+}
+
+int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
+
+// Twice the signed area of (a, b, p); positive when p lies left of a -> b.
+int64_t edge(const Corner& a, const Corner& b, int64_t px, int64_t py) {
+    return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+}
+
+// With counter-clockwise corners and y up, the interior lies left of each edge: an edge going
+// down is a left edge, one going leftward is a top edge. Centres on those edges are inside.
+int64_t edgeBias(const Corner& from, const Corner& to) {
+    const int64_t dx = to.x - from.x, dy = to.y - from.y;
+    return (dy < 0 || (dy == 0 && dx < 0)) ? 0 : -1;
+}
+
+// One interpolated value over a triangle, evaluated at pixel centres in pixel units.
+struct Plane {
+    double base = 0, dx = 0, dy = 0;
+    double at(double x, double y) const { return base + dx * x + dy * y; }
+};
+
+Plane planeThrough(const Corner& a, const Corner& b, const Corner& c, double fa, double fb, double fc) {
+    const double ax = double(a.x) / subpixel, ay = double(a.y) / subpixel;
+    const double bx = double(b.x) / subpixel - ax, by = double(b.y) / subpixel - ay;
+    const double cx = double(c.x) / subpixel - ax, cy = double(c.y) / subpixel - ay;
+    const double det = bx * cy - cx * by;
+    Plane p;
+    p.dx = ((fb - fa) * cy - (fc - fa) * by) / det;
+    p.dy = (bx * (fc - fa) - cx * (fb - fa)) / det;
+    p.base = fa - p.dx * ax - p.dy * ay;
+    return p;
+}
+
+// Texture coordinates and colour over a triangle or a rectangle.
+struct Shading {
+    Plane u, v, colour[4];
+    bool flat = false;
+    Colour flatColour{};
+};
+
+double channel(const GlyphVertex& v, int k) {
+    const uint8_t c[4] = {v.colour.r, v.colour.g, v.colour.b, v.colour.a};
+    return c[k];
+}
+
+Shading shadingThrough(const Corner& a, const Corner& b, const Corner& c) {
+    const GlyphVertex &va = *a.vertex, &vb = *b.vertex, &vc = *c.vertex;
+    Shading s;
+    s.u = planeThrough(a, b, c, va.u, vb.u, vc.u);
+    s.v = planeThrough(a, b, c, va.v, vb.v, vc.v);
+    for (int k = 0; k < 4; ++k)
+        s.colour[k] = planeThrough(a, b, c, channel(va, k), channel(vb, k), channel(vc, k));
+    const auto same = [](Colour p, Colour q) { return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a; };
+    s.flat = same(va.colour, vb.colour) && same(va.colour, vc.colour);
+    s.flatColour = va.colour;
+    return s;
+}
+
+int texelIndex(double coordinate) {
+    const double t = std::floor(coordinate * fontTextureSize);
+    if (!std::isfinite(t) || std::fabs(t) > 1e9) return 0;
+    const int i = int(int64_t(t) % fontTextureSize);
+    return i < 0 ? i + fontTextureSize : i;
+}
+
+int unitByte(double value) {
+    if (!(value > 0)) return 0;
+    return value >= 255 ? 255 : int(std::lround(value));
+}
+
+int mulUnit(int a, int b) { return (a * b + 127) / 255; }
+
+// Texel times colour, then (ONE, ONE_MINUS_SRC_ALPHA) over the pixel.
+void blendTexel(uint8_t* out, const uint8_t* texel, const int* colour) {
+    // Font texels are all 0 or all 255; those two cases skip the arithmetic they would not change.
+    const uint32_t word =
+        uint32_t(texel[0]) | uint32_t(texel[1]) << 8 | uint32_t(texel[2]) << 16 | uint32_t(texel[3]) << 24;
+    if (word == 0) return;
+    if (word == 0xFFFFFFFFu && colour[3] == 255) {
+        out[0] = uint8_t(colour[0]), out[1] = uint8_t(colour[1]), out[2] = uint8_t(colour[2]);
+        return;
+    }
+    const int alpha = mulUnit(texel[3], colour[3]);
+    for (int k = 0; k < 3; ++k)
+        out[k] = uint8_t(std::min(255, mulUnit(texel[k], colour[k]) + mulUnit(out[k], 255 - alpha)));
+}
+
+void shadePixel(Picture& picture, int64_t i, int64_t j, const Shading& s,
+                const std::vector<uint8_t>& texels) {
+    const double x = double(i) + 0.5, y = double(j) + 0.5;
+    const int tx = texelIndex(s.u.at(x, y)), ty = texelIndex(s.v.at(x, y));
+    const uint8_t* texel = &texels[4 * (std::size_t(ty) * fontTextureSize + std::size_t(tx))];
+    int colour[4];
+    if (s.flat) {
+        colour[0] = s.flatColour.r, colour[1] = s.flatColour.g, colour[2] = s.flatColour.b;
+        colour[3] = s.flatColour.a;
+    } else {
+        for (int k = 0; k < 4; ++k) colour[k] = unitByte(s.colour[k].at(x, y));
+    }
+    blendTexel(&picture.rgb[3 * (std::size_t(j) * std::size_t(picture.width) + std::size_t(i))], texel,
+               colour);
+}
+
+void drawTriangle(Picture& picture, Corner a, Corner b, Corner c, const std::vector<uint8_t>& texels) {
+    int64_t area = edge(a, b, c.x, c.y);
+    if (area == 0) return;
+    if (area < 0) {
+        std::swap(b, c);
+        area = -area;
+    }
+    const int64_t biasA = edgeBias(b, c), biasB = edgeBias(c, a), biasC = edgeBias(a, b);
+    const Shading shading = shadingThrough(a, b, c);
+
+    // Pixel (i, j) has its centre at (i + 0.5, j + 0.5).
+    const int64_t minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
+    const int64_t minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+    const int64_t x0 = std::max<int64_t>(0, floorDiv(minX - half, subpixel));
+    const int64_t x1 = std::min<int64_t>(picture.width - 1, floorDiv(maxX - half, subpixel) + 1);
+    const int64_t y0 = std::max<int64_t>(0, floorDiv(minY - half, subpixel));
+    const int64_t y1 = std::min<int64_t>(picture.height - 1, floorDiv(maxY - half, subpixel) + 1);
+    for (int64_t j = y0; j <= y1; ++j) {
+        const int64_t py = j * subpixel + half;
+        for (int64_t i = x0; i <= x1; ++i) {
+            const int64_t px = i * subpixel + half;
+            if (edge(b, c, px, py) + biasA < 0 || edge(c, a, px, py) + biasB < 0 ||
+                edge(a, b, px, py) + biasC < 0)
+                continue;
+            shadePixel(picture, i, j, shading, texels);
+        }
+    }
+}
+
+// Glyph cells are axis-aligned rectangles whose values vary linearly; both triangles of such a
+// quad share one plane, and the top-left rule leaves the centres with left <= x < right and
+// bottom < y <= top. Drawing them directly gives the same pixels at a fraction of the cost.
+bool isLinearRectangle(const Corner* q) {
+    const bool alongX = q[0].y == q[1].y && q[1].x == q[2].x && q[2].y == q[3].y && q[3].x == q[0].x;
+    const bool alongY = q[0].x == q[1].x && q[1].y == q[2].y && q[2].x == q[3].x && q[3].y == q[0].y;
+    if (!alongX && !alongY) return false;
+    const GlyphVertex &v0 = *q[0].vertex, &v1 = *q[1].vertex, &v2 = *q[2].vertex, &v3 = *q[3].vertex;
+    if (double(v0.u) + v2.u != double(v1.u) + v3.u || double(v0.v) + v2.v != double(v1.v) + v3.v)
+        return false;
+    for (int k = 0; k < 4; ++k)
+        if (channel(v0, k) + channel(v2, k) != channel(v1, k) + channel(v3, k)) return false;
+    return true;
+}
+
+void drawRectangle(Picture& picture, const Corner* q, const std::vector<uint8_t>& texels) {
+    const int64_t left = std::min(q[0].x, q[2].x), right = std::max(q[0].x, q[2].x);
+    const int64_t bottom = std::min(q[0].y, q[2].y), top = std::max(q[0].y, q[2].y);
+    if (left == right || bottom == top) return;
+    const Shading shading = shadingThrough(q[0], q[1], q[3]);
+    const int64_t x0 = std::max<int64_t>(0, ceilDiv(left - half, subpixel));
+    const int64_t x1 = std::min<int64_t>(picture.width, ceilDiv(right - half, subpixel));
+    const int64_t y0 = std::max<int64_t>(0, floorDiv(bottom - half, subpixel) + 1);
+    const int64_t y1 = std::min<int64_t>(picture.height, floorDiv(top - half, subpixel) + 1);
+    if (x0 >= x1 || y0 >= y1) return;
+
+    if (!shading.flat || shading.u.dy != 0 || shading.v.dx != 0) {
+        for (int64_t j = y0; j < y1; ++j)
+            for (int64_t i = x0; i < x1; ++i) shadePixel(picture, i, j, shading, texels);
+        return;
+    }
+    // Upright glyphs: the texel column follows x alone and the texel row y alone.
+    int columns[64];
+    const Colour c = shading.flatColour;
+    const int colour[4] = {c.r, c.g, c.b, c.a};
+    for (int64_t start = x0; start < x1; start += 64) {
+        const int64_t end = std::min(x1, start + 64);
+        for (int64_t i = start; i < end; ++i)
+            columns[i - start] = 4 * texelIndex(shading.u.at(double(i) + 0.5, 0));
+        for (int64_t j = y0; j < y1; ++j) {
+            const uint8_t* row =
+                &texels[4 * fontTextureSize * std::size_t(texelIndex(shading.v.at(0, double(j) + 0.5)))];
+            uint8_t* out =
+                &picture.rgb[3 * (std::size_t(j) * std::size_t(picture.width) + std::size_t(start))];
+            for (int64_t i = start; i < end; ++i, out += 3) blendTexel(out, row + columns[i - start], colour);
+        }
+    }
+}
+
+}  // namespace
+
+void clearPicture(Picture& picture, int width, int height) {
+    picture.width = std::max(0, width);
+    picture.height = std::max(0, height);
+    picture.rgb.assign(3 * std::size_t(picture.width) * std::size_t(picture.height), 0);
+}
+
+void drawQuads(Picture& picture, const GlyphVertex* vertices, std::size_t count,
+               const std::vector<uint8_t>& texels) {
+    if (texels.size() < std::size_t(4 * fontTextureSize * fontTextureSize)) return;
+    for (std::size_t q = 0; q + 4 <= count; q += 4) {
+        Corner corner[4];
+        bool finite = true;
+        for (int k = 0; k < 4; ++k) {
+            const GlyphVertex& v = vertices[q + std::size_t(k)];
+            finite = finite && std::isfinite(v.x) && std::isfinite(v.y);
+            corner[k] = {snap(v.x), snap(v.y), &v};
+        }
+        if (!finite) continue;
+        if (isLinearRectangle(corner)) {
+            drawRectangle(picture, corner, texels);
+            continue;
+        }
+        drawTriangle(picture, corner[0], corner[1], corner[3], texels);
+        drawTriangle(picture, corner[1], corner[2], corner[3], texels);
+    }
+}
+
+void paintPicture(Picture& picture, int width, int height, const std::vector<GlyphVertex>& batch) {
+    clearPicture(picture, width, height);
+    drawQuads(picture, batch.data(), batch.size(), fontTexels());
+}
+
+std::vector<uint8_t> bitmapRows(const Picture& picture) {
+    const std::size_t rowSize = bitmapRowSize(picture.width);
+    std::vector<uint8_t> rows(rowSize * std::size_t(picture.height), 0);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const uint8_t* in = pixelAt(picture, x, y);
+            uint8_t* out = &rows[std::size_t(y) * rowSize + 3 * std::size_t(x)];
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+    return rows;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The headless front end: the console operations with no window, driven by a script of key
+// presses instead of a keyboard.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/cells.h"
+
+struct KeyPress {
+    int vk;
+    bool ctrl;
+};
+
+// What runFrameLoop does in place of waiting for messages.
+struct Script {
+    int width = 1024, height = 768;
+    std::optional<uint32_t> seed;  // pins the clock the first game's seed is read from
+    bool playBackLog = false;      // press neutral keys until the key log given to gameMain is used up
+    std::vector<KeyPress> keys;
+    std::string recordPath;  // empty: no recording
+};
+extern Script script;
+
+// Pressed once per key log record. Playback replaces it by the recorded key, so it never means
+// anything itself; it is not Esc, which would end the playback.
+constexpr int neutralKey = 0x7B;  // F12
+
+// The last painted frame, kept after the paint for the outputs.
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<GlyphVertex> vertices;
+};
+extern Frame lastFrame;
+
+// Called after every paint, with lastFrame filled in; false stops the run (an output failed).
+extern bool (*framePainted)();
+
+// Large enough for any screen, small enough that a picture fits in memory.
+constexpr int maxClientSize = 8192;
+
+// Set when the run could not go on; runFrameLoop then returns early and main reports it.
+extern std::string runError;

@@ -1,0 +1,358 @@
+#include "game/keylog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console/capture.h"
+#include "console/console.h"
+#include "console/frame.h"
+#include "console/vk.h"
+#include "game/keys.h"
+#include "game/state.h"
+#include "tests/fake_console.h"
+#include "view/view.h"
+#include "world/population.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::vector<std::string> tempFiles;
+
+// The key logs the tests made are removed when the tests are done.
+struct RemoveTempFiles : ::testing::Environment {
+    void TearDown() override {
+        std::error_code error;
+        for (const std::string& path : tempFiles) std::filesystem::remove(path, error);
+    }
+};
+const auto* const removeTempFiles = ::testing::AddGlobalTestEnvironment(new RemoveTempFiles);
+
+// ctest runs the tests of this file side by side, so each test gets names of its own.
+std::string tempPath(const std::string& name) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string prefix = std::string("dusklin_") + test->test_suite_name() + "_" + test->name() + "_";
+    tempFiles.push_back((std::filesystem::temp_directory_path() / (prefix + name)).string());
+    return tempFiles.back();
+}
+
+Bytes header(uint32_t version, uint32_t seed) {
+    Bytes b;
+    for (uint32_t v : {version, seed})
+        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    return b;
+}
+
+Bytes logOf(uint32_t seed, const Bytes& records) {
+    Bytes b = header(0, seed);
+    b.insert(b.end(), records.begin(), records.end());
+    return b;
+}
+
+std::string writeFile(const std::string& name, const Bytes& bytes) {
+    const std::string path = tempPath(name);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
+Bytes readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const Combination twoPins{{1, 0}};
+const Lock pickedLock{{0, 0}, {1, 0}, &twoPins};
+
+void reset() {
+    closeKeyLogs();
+    resetFakeConsole();
+    game = GameState{};
+    showMessages = true;
+    frameCaptureOn = false;
+}
+
+void press(int vk, bool ctrl = false) {
+    fakeConsole.ctrlDown = ctrl;
+    handleKey(vk, true);
+    handleKey(vk, false);
+    fakeConsole.ctrlDown = false;
+}
+
+// Opens a log of these records for playback.
+void playBack(const std::string& name, const Bytes& records, uint32_t seed = 99) {
+    uint32_t got = 0;
+    ASSERT_TRUE(openPlayback(writeFile(name, logOf(seed, records)).c_str(), got));
+    EXPECT_EQ(got, seed);
+    ASSERT_TRUE(isPlayingBack());
+}
+
+}  // namespace
+
+TEST(KeyLogOpening, HeaderGivesTheSeed) {
+    reset();
+    uint32_t seed = 0;
+    ASSERT_TRUE(openPlayback(writeFile("seed.log", header(0, 0xA1B2C3D4u)).c_str(), seed));
+    EXPECT_EQ(seed, 0xA1B2C3D4u);
+    EXPECT_TRUE(isPlayingBack());
+    EXPECT_TRUE(fakeConsole.debugLines.empty());
+}
+
+TEST(KeyLogOpening, OtherVersionIsReportedAndStillPlayed) {
+    reset();
+    uint32_t seed = 0;
+    ASSERT_TRUE(openPlayback(writeFile("version.log", header(0xFFFFFFFEu, 5)).c_str(), seed));
+    EXPECT_EQ(seed, 5u);
+    EXPECT_TRUE(isPlayingBack());
+    EXPECT_EQ(fakeConsole.debugLines,
+              std::vector<std::string>{"Log file version mismatch: expected 0, got -2\n"});
+}
+
+TEST(KeyLogOpening, NoPlaybackWithoutAWholeHeader) {
+    for (std::size_t length : {0u, 1u, 4u, 7u}) {
+        reset();
+        Bytes bytes = header(0, 42);
+        bytes.resize(length);
+        uint32_t seed = 1234;
+        EXPECT_FALSE(openPlayback(writeFile("short.log", bytes).c_str(), seed)) << length;
+        EXPECT_FALSE(isPlayingBack()) << length;
+        EXPECT_EQ(seed, 1234u) << length;
+        ASSERT_EQ(fakeConsole.debugLines.size(), 1u) << length;
+        EXPECT_EQ(fakeConsole.debugLines[0],
+                  "Log file too short: expected at least 8 bytes, got " + std::to_string(length) + "\n");
+    }
+}
+
+TEST(KeyLogOpening, MissingFileIsSilent) {
+    reset();
+    uint32_t seed = 0;
+    EXPECT_FALSE(openPlayback(tempPath("does-not-exist.log").c_str(), seed));
+    EXPECT_FALSE(openPlayback("", seed));
+    EXPECT_FALSE(isPlayingBack());
+    EXPECT_TRUE(fakeConsole.debugLines.empty());
+}
+
+TEST(KeyLogPlayback, EachPressReleasesTheNextRecord) {
+    reset();
+    playBack("records.log", {VK_SPACE, ctrlMarker, 'D', VK_F5});
+    // Whatever is pressed, and with or without Ctrl, the recorded key is what counts.
+    press('K', true);
+    EXPECT_FALSE(showMessages);
+    press(VK_F2);
+    EXPECT_TRUE(game.allLit);
+    EXPECT_FALSE(showCharacterChart);
+    press(VK_SPACE, true);
+    EXPECT_EQ(fakeConsole.debugLines, std::vector<std::string>{"Key 116 pressed\n"});
+    EXPECT_TRUE(isPlayingBack());
+    // The press that finds the log exhausted only ends the playback.
+    press(VK_SPACE);
+    EXPECT_FALSE(isPlayingBack());
+    EXPECT_FALSE(showMessages);
+    EXPECT_EQ(fakeConsole.redraws, 3);
+    press(VK_SPACE);
+    EXPECT_TRUE(showMessages) << "keys are live once playback has ended";
+}
+
+TEST(KeyLogPlayback, ModifiersDoNotAdvanceIt) {
+    reset();
+    playBack("modifiers.log", {VK_SPACE});
+    for (int vk : {VK_SHIFT, VK_CONTROL, VK_LWIN, VK_RWIN, VK_APPS}) press(vk);
+    EXPECT_TRUE(showMessages);
+    EXPECT_TRUE(isPlayingBack());
+}
+
+TEST(KeyLogPlayback, EndingRules) {
+    struct Case {
+        const char* name;
+        Bytes records;
+        int pressed;
+        bool pressedCtrl;
+        bool picking;
+        bool ends;
+    };
+    // clang-format off
+    const Case cases[] = {
+        { "real Esc",                   {VK_SPACE},              VK_ESCAPE, false, false, true  },
+        { "real Esc while picking",     {VK_SPACE},              VK_ESCAPE, false, true,  true  },
+        { "real Ctrl+Esc",              {VK_SPACE},              VK_ESCAPE, true,  false, false },
+        { "recorded Esc",               {VK_ESCAPE, VK_SPACE},   VK_F5,     false, false, true  },
+        { "recorded Esc while picking", {VK_ESCAPE, VK_SPACE},   VK_F5,     false, true,  false },
+        { "recorded Ctrl+Esc",          {ctrlMarker, VK_ESCAPE}, VK_F5,     false, false, false },
+        { "empty log",                  {},                      VK_F5,     false, false, true  },
+        { "marker without a key",       {ctrlMarker},            VK_F5,     false, false, true  },
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        reset();
+        playBack("ending.log", c.records);
+        game.lockBeingPicked = c.picking ? &pickedLock : nullptr;
+        press(c.pressed, c.pressedCtrl);
+        EXPECT_EQ(isPlayingBack(), !c.ends) << c.name;
+        EXPECT_EQ(fakeConsole.quits, 0) << c.name;
+        if (c.ends) {
+            // The ending press is consumed: nothing is dispatched, the picture loses its mark.
+            EXPECT_TRUE(showMessages) << c.name;
+            EXPECT_EQ(game.lockBeingPicked, c.picking ? &pickedLock : nullptr) << c.name;
+            EXPECT_EQ(fakeConsole.redraws, 1) << c.name;
+            EXPECT_TRUE(fakeConsole.debugLines.empty()) << c.name;
+        }
+    }
+}
+
+TEST(KeyLogPlayback, RecordedEscDuringPickingCancelsIt) {
+    reset();
+    playBack("cancel.log", {VK_ESCAPE, ctrlMarker, VK_ESCAPE});
+    game.lockBeingPicked = &pickedLock;
+    press(VK_F5);
+    EXPECT_EQ(game.lockBeingPicked, nullptr);
+    EXPECT_TRUE(isPlayingBack());
+    press(VK_F5);
+    EXPECT_EQ(fakeConsole.debugLines, std::vector<std::string>{"Key Ctrl+27 pressed\n"});
+    EXPECT_EQ(fakeConsole.quits, 0);
+}
+
+TEST(KeyLogPlayback, RealEscEndsItAndTheNextOneQuits) {
+    reset();
+    playBack("escape.log", {VK_SPACE, VK_SPACE});
+    press(VK_ESCAPE);
+    EXPECT_FALSE(isPlayingBack());
+    EXPECT_EQ(fakeConsole.quits, 0);
+    press(VK_ESCAPE);
+    EXPECT_EQ(fakeConsole.quits, 1);
+}
+
+// A key log is outside input: any byte is a key code, and the replay ends at the end of the file.
+TEST(KeyLogPlayback, GarbageIsJustKeys) {
+    reset();
+    Bytes garbage;
+    for (int i = 0; i < 256; ++i)
+        if (i != VK_ESCAPE) garbage.push_back(uint8_t(i));
+    uint32_t x = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        x = x * 1103515245u + 12345u;
+        const uint8_t b = uint8_t(x >> 24);
+        if (b != VK_ESCAPE) garbage.push_back(b);
+    }
+    newGame(3);
+    playBack("garbage.log", garbage, 3);
+    std::size_t presses = 0;
+    while (isPlayingBack() && presses <= garbage.size()) {
+        press(VK_F5);
+        ++presses;
+    }
+    EXPECT_FALSE(isPlayingBack());
+    EXPECT_LE(presses, garbage.size() + 1);
+    EXPECT_EQ(fakeConsole.quits, 0);
+    frameCaptureOn = false;
+}
+
+TEST(KeyLogRecording, HeaderAndRecords) {
+    reset();
+    const std::string path = tempPath("record.log");
+    ASSERT_TRUE(startRecording(path.c_str(), 0x01020304u));
+    EXPECT_TRUE(isRecording());
+    press(VK_SPACE);
+    press('D', true);
+    press(VK_SHIFT);
+    press(VK_CONTROL, true);
+    handleKey(VK_F5, false);
+    press(VK_F5);
+    press(300);  // no key code this large; nothing to replay
+    closeKeyLogs();
+    EXPECT_FALSE(isRecording());
+    Bytes expected = header(0, 0x01020304u);
+    for (uint8_t b : {uint8_t(VK_SPACE), uint8_t(ctrlMarker), uint8_t('D'), uint8_t(VK_F5)})
+        expected.push_back(b);
+    EXPECT_EQ(readFile(path), expected);
+}
+
+TEST(KeyLogRecording, NothingIsRecordedDuringPlayback) {
+    reset();
+    const std::string path = tempPath("during.log");
+    ASSERT_TRUE(startRecording(path.c_str(), 7));
+    playBack("played.log", {VK_SPACE});
+    press(VK_F5);
+    press(VK_F5);  // ends the playback
+    press(VK_F6);
+    closeKeyLogs();
+    Bytes expected = header(0, 7);
+    expected.push_back(uint8_t(VK_F6));
+    EXPECT_EQ(readFile(path), expected);
+}
+
+TEST(KeyLogRecording, UncreatableFileIsRefused) {
+    reset();
+    EXPECT_FALSE(startRecording((tempPath("no-such-dir") + "/x.log").c_str(), 1));
+    EXPECT_FALSE(isRecording());
+}
+
+TEST(KeyLogRecording, ReplayRepeatsTheRun) {
+    reset();
+    const std::string path = tempPath("roundtrip.log");
+    newGame(2024);
+    ASSERT_TRUE(startRecording(path.c_str(), currentSeed));
+    const struct {
+        int vk;
+        bool ctrl;
+    } keys[] = {{'N', true}, {'D', true}, {VK_SPACE, false}, {'N', true}, {'V', true}, {VK_ADD, false}};
+    for (auto k : keys) press(k.vk, k.ctrl);
+    const uint32_t recordedSeed = currentSeed;
+    const GameState recorded = game;
+    closeKeyLogs();
+
+    reset();
+    uint32_t seed = 0;
+    ASSERT_TRUE(openPlayback(path.c_str(), seed));
+    newGame(seed);
+    for (std::size_t i = 0; i < std::size(keys); ++i) press(VK_F5);
+    EXPECT_TRUE(isPlayingBack());
+    EXPECT_EQ(currentSeed, recordedSeed);
+    EXPECT_EQ(game.allLit, recorded.allLit);
+    EXPECT_EQ(game.visibleOnly, recorded.visibleOnly);
+    EXPECT_FALSE(showMessages);
+    EXPECT_EQ(fakeConsole.debugLines, std::vector<std::string>{"Key 107 pressed\n"});
+    press(VK_F5);
+    EXPECT_FALSE(isPlayingBack());
+}
+
+TEST(GameMain, StartsFromTheClockWithoutALog) {
+    reset();
+    EXPECT_EQ(gameMain(""), 0);
+    EXPECT_EQ(fakeConsole.title, "Dusklin");
+    EXPECT_EQ(currentSeed, 12345u);
+    EXPECT_FALSE(isPlayingBack());
+    // The key handler is registered: a key through the console reaches the tables.
+    dispatchKey(VK_SPACE, true);
+    EXPECT_FALSE(showMessages);
+}
+
+TEST(GameMain, PlaysBackTheWholeCommandLine) {
+    reset();
+    const std::string path = writeFile("with space \"quoted\".log", logOf(4711, {VK_SPACE}));
+    EXPECT_EQ(gameMain(path.c_str()), 0);
+    EXPECT_EQ(currentSeed, 4711u);
+    EXPECT_FALSE(isPlayingBack()) << "logs are closed when the loop ends";
+}
+
+TEST(GameMain, UnreadableOrShortLogFallsBackToTheClock) {
+    for (const std::string& path : {tempPath("missing.log"), writeFile("short.log", Bytes{0, 0, 0})}) {
+        reset();
+        EXPECT_EQ(gameMain(path.c_str()), 0);
+        EXPECT_EQ(currentSeed, 12345u) << path;
+    }
+}
+
+TEST(GameMain, ClosesTheRecording) {
+    reset();
+    const std::string path = tempPath("main-record.log");
+    ASSERT_TRUE(startRecording(path.c_str(), 1));
+    gameMain("");
+    EXPECT_FALSE(isRecording());
+    EXPECT_EQ(readFile(path), header(0, 1));
+}

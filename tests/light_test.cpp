@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "sight/sight.h"
+#include "world/map.h"
+#include "world/terrain.h"
+
+namespace {
+
+constexpr int lampReach = 78, torchReach = 21;  // dx * dx + dy * dy at most
+
+void openGround(int w, int h) { resize(w, h); }
+
+int countLit() {
+    int n = 0;
+    for (const Cell& c : map.cells) n += c.lit;
+    return n;
+}
+
+bool inDisc(int x, int y, Point light, int reach) {
+    const int dx = x - light.x, dy = y - light.y;
+    return dx * dx + dy * dy <= reach;
+}
+
+// Lists every square whose lit flag differs from the expectation, so a failure shows where.
+template <class Expected>
+void expectLitWhere(Expected expected) {
+    for (int x = 0; x < map.width; ++x)
+        for (int y = 0; y < map.height; ++y)
+            EXPECT_EQ(cellAt(x, y).lit, expected(x, y)) << "square (" << x << ", " << y << ")";
+}
+
+// A wall running up and down through column x, joined like the level's walls.
+void wallColumn(int x) {
+    for (int y = 0; y < map.height; ++y) cellAt(x, y).terrain = Terrain::Wall;
+}
+void wallRow(int y) {
+    for (int x = 0; x < map.width; ++x) cellAt(x, y).terrain = Terrain::Wall;
+}
+
+}  // namespace
+
+TEST(Light, DiscInOpenGround) {
+    const struct {
+        int terrain, reach, lit;
+    } cases[] = {{Terrain::LampLit, lampReach, 241}, {Terrain::TorchLit, torchReach, 69}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.terrain);
+        openGround(40, 40);
+        cellAt(20, 20).terrain = c.terrain;
+        relight();
+        EXPECT_EQ(countLit(), c.lit);
+        expectLitWhere([&](int x, int y) { return inDisc(x, y, {20, 20}, c.reach); });
+    }
+}
+
+TEST(Light, DiscBoundary) {
+    const struct {
+        int terrain, dx, dy;
+        bool lit;
+    } cases[] = {
+        {Terrain::LampLit, 8, 3, true},    {Terrain::LampLit, 8, 4, false},
+        {Terrain::LampLit, -3, -8, true},  {Terrain::LampLit, 0, 8, true},
+        {Terrain::LampLit, 0, 9, false},   {Terrain::TorchLit, 4, 2, true},
+        {Terrain::TorchLit, 3, 4, false},  {Terrain::TorchLit, -2, -4, true},
+        {Terrain::TorchLit, 0, -5, false}, {Terrain::TorchLit, -4, 0, true},
+    };
+    for (auto c : cases) {
+        openGround(40, 40);
+        cellAt(20, 20).terrain = c.terrain;
+        relight();
+        EXPECT_EQ(cellAt(20 + c.dx, 20 + c.dy).lit, c.lit)
+            << "terrain " << c.terrain << " offset (" << c.dx << ", " << c.dy << ")";
+    }
+}
+
+TEST(Light, UnlitLightsGiveNoLight) {
+    for (int t : {Terrain::LampUnlit, Terrain::TorchUnlit}) {
+        openGround(20, 20);
+        cellAt(10, 10).terrain = t;
+        relight();
+        EXPECT_EQ(countLit(), 0) << "terrain " << t;
+    }
+}
+
+TEST(Light, PuttingOutTheOnlyLampDarkensItsArea) {
+    openGround(30, 30);
+    cellAt(15, 15).terrain = Terrain::LampLit;
+    relight();
+    ASSERT_EQ(countLit(), 241);
+    cellAt(15, 15).terrain = Terrain::LampUnlit;
+    relight();
+    EXPECT_EQ(countLit(), 0);
+}
+
+// A wall up and down at x = 13 with one square of the given terrain level with a lamp at (10, 10):
+// the square itself is lit either way, the ones behind it only when it lets light through.
+TEST(Light, WhatStopsLightInAWall) {
+    const struct {
+        int terrain;
+        bool behindLit;
+    } cases[] = {
+        {Terrain::Wall, false},        {Terrain::DoorClosed, false}, {Terrain::SecretDoorClosed, false},
+        {Terrain::Bush, false},        {Terrain::DoorOpen, true},    {Terrain::SecretDoorOpen, true},
+        {Terrain::WindowClosed, true}, {Terrain::WindowOpen, true},  {Terrain::PortcullisClosed, true},
+        {Terrain::Grille, true},       {Terrain::Water, true},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.terrain);
+        openGround(30, 21);
+        wallColumn(13);
+        cellAt(13, 10).terrain = c.terrain;
+        joinWalls();
+        cellAt(10, 10).terrain = Terrain::LampLit;
+        relight();
+        EXPECT_TRUE(cellAt(13, 10).lit);
+        EXPECT_EQ(cellAt(14, 10).lit, c.behindLit);
+        EXPECT_EQ(cellAt(16, 10).lit, c.behindLit);
+        EXPECT_FALSE(cellAt(14, 14).lit);  // the wall itself shades this one whatever the gap holds
+        // On the lamp's side the disc is whole, the wall squares in it included.
+        for (int x = 0; x <= 13; ++x)
+            for (int y = 0; y < map.height; ++y)
+                if (inDisc(x, y, {10, 10}, lampReach)) {
+                    EXPECT_TRUE(cellAt(x, y).lit) << x << ", " << y;
+                }
+    }
+}
+
+TEST(Light, WallFacingLampShadesTheSquaresBehind) {
+    openGround(30, 30);
+    cellAt(10, 10).terrain = Terrain::LampLit;
+    cellAt(14, 10).terrain = Terrain::Wall;
+    joinWalls();
+    relight();
+    EXPECT_TRUE(cellAt(14, 10).lit);
+    for (int x = 15; x <= 18; ++x) EXPECT_FALSE(cellAt(x, 10).lit) << x;
+    // Beside the shadow the disc goes on.
+    EXPECT_TRUE(cellAt(15, 12).lit);
+    EXPECT_TRUE(cellAt(18, 12).lit);
+}
+
+// A lamp three rows below a wall row with one open square straight above it: above the wall only a
+// cone through the opening is lit. The rays through the opening run within |x| < y / 7 (in half
+// squares from the lamp's centre), so a square is lit when its corner nearest the axis is inside.
+TEST(Light, OpeningInAWallRowLetsThroughACone) {
+    openGround(41, 30);
+    const Point lamp{20, 10};
+    wallRow(13);
+    cellAt(20, 13).terrain = Terrain::Ground;
+    joinWalls();
+    cellAt(lamp.x, lamp.y).terrain = Terrain::LampLit;
+    relight();
+    expectLitWhere([&](int x, int y) {
+        if (!inDisc(x, y, lamp, lampReach)) return false;
+        if (y <= 13) return true;
+        const int dx = std::abs(x - lamp.x), dy = y - lamp.y;
+        return 7 * (2 * dx - 1) < 2 * dy + 1;
+    });
+    EXPECT_TRUE(cellAt(20, 18).lit);
+    EXPECT_FALSE(cellAt(22, 15).lit);
+}
+
+TEST(Light, OverlappingDiscsAddUp) {
+    openGround(50, 30);
+    const Point a{15, 15}, b{25, 15};
+    cellAt(a.x, a.y).terrain = Terrain::LampLit;
+    cellAt(b.x, b.y).terrain = Terrain::TorchLit;
+    relight();
+    expectLitWhere([&](int x, int y) { return inDisc(x, y, a, lampReach) || inDisc(x, y, b, torchReach); });
+    cellAt(b.x, b.y).terrain = Terrain::TorchUnlit;
+    relight();
+    EXPECT_EQ(countLit(), 241);
+    expectLitWhere([&](int x, int y) { return inDisc(x, y, a, lampReach); });
+}
+
+TEST(Light, LightAtTheMapEdge) {
+    const Point lights[] = {{0, 0}, {29, 5}, {7, 0}, {0, 19}, {29, 19}};
+    for (Point p : lights) {
+        SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
+        openGround(30, 20);
+        cellAt(p.x, p.y).terrain = Terrain::LampLit;
+        relight();
+        expectLitWhere([&](int x, int y) { return inDisc(x, y, p, lampReach); });
+    }
+}
+
+// Light passes windows and portcullises but not a closed door; opening the door lights the room.
+TEST(Light, RoomBehindADoorLightsWhenItOpens) {
+    openGround(30, 20);
+    wallColumn(12);
+    cellAt(12, 8).terrain = Terrain::DoorClosed;
+    joinWalls();
+    ASSERT_EQ(cellAt(12, 8).terrain, Terrain::DoorClosed);  // stays in its up-down form
+    cellAt(9, 8).terrain = Terrain::LampLit;
+    relight();
+    EXPECT_FALSE(cellAt(13, 8).lit);
+    EXPECT_FALSE(cellAt(15, 9).lit);
+    cellAt(12, 8).terrain = Terrain::DoorOpen;
+    relight();
+    EXPECT_TRUE(cellAt(13, 8).lit);
+    EXPECT_TRUE(cellAt(15, 9).lit);
+}
+
+// The city is mirrored at random, so its light must mirror with it. A cluttered map with a lamp and
+// a torch off its centre lines, lit as drawn and lit mirrored left-right, top-bottom and both.
+TEST(Light, MirroredMapLightsMirrored) {
+    constexpr int w = 31, h = 25;
+    std::vector<int> terrain(w * h, Terrain::Ground);
+    uint32_t r = 12345;
+    for (int& t : terrain) {
+        r = r * 1103515245u + 12345u;
+        const int pick = int(r >> 16) % 10;
+        t = pick == 0 ? Terrain::Wall : pick == 1 ? Terrain::Bush : pick == 2 ? Terrain::WindowClosed : t;
+    }
+    terrain[9 * h + 11] = Terrain::LampLit;
+    terrain[20 * h + 6] = Terrain::TorchLit;
+    std::vector<bool> plain;
+    for (int mirror = 0; mirror < 4; ++mirror) {
+        SCOPED_TRACE(mirror);
+        const bool mx = mirror & 1, my = mirror & 2;
+        resize(w, h);
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y)
+                cellAt(mx ? w - 1 - x : x, my ? h - 1 - y : y).terrain = terrain[x * h + y];
+        joinWalls();
+        relight();
+        if (mirror == 0) {
+            for (const Cell& c : map.cells) plain.push_back(c.lit);
+            continue;
+        }
+        expectLitWhere(
+            [&](int x, int y) { return bool(plain[(mx ? w - 1 - x : x) * h + (my ? h - 1 - y : y)]); });
+    }
+}
