@@ -169,7 +169,7 @@ case_keys() {
 
 # The frames of a played-back key log: after F3 every paint is a bitmap file, and each must be
 # the headless program's file of the same name, byte for byte.
-FRAMES_LOG=(98 32 114 102 17 83 113 104 17 68) # Numpad2 Space F3 Numpad6 Ctrl+S F2 Numpad8 Ctrl+D
+FRAMES_LOG=(98 32 114 112 17 83 102 17 68 113) # Numpad2 Space F3 F1 Ctrl+S Numpad6 Ctrl+D F2
 FRAMES_BEFORE_F3=2 # records before F3
 FRAMES_AFTER_F3=5  # records after it
 
