@@ -78,11 +78,7 @@ static int parseOptions(int argc, char** argv, Options& options) {
 static Options runOptions;
 
 void beginRun() {
-    // Only gameMain knows the first game's seed, so the run's own settings wait for its loop.
-    if (runOptions.haveSeed) {
-        helpShown = false;  // the help belongs to the run's first game
-        newGame(runOptions.seed);
-    }
+    // Only gameMain knows the first game's seed, so recording waits for its loop.
     if (runOptions.recordFile && !startRecording(runOptions.recordFile, currentSeed))
         std::fprintf(stderr, "dusklin: cannot record to %s: %s\n", runOptions.recordFile,
                      std::strerror(errno));
@@ -144,6 +140,7 @@ int main(int argc, char** argv) {
     setClientSize(w, h);
 
     runOptions = options;
+    if (options.haveSeed) firstSeed = options.seed;
     const int result = gameMain(options.keyLog);
 
     glDeleteTextures(1, &fontTexture);

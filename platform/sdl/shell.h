@@ -4,12 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 extern SDL_Window* window;
 
 const char* windowTitle();
 
+// The seed that the first question to the clock answers, from --seed.
+extern std::optional<uint32_t> firstSeed;
 // The run's own settings from the command line, applied once the first game exists.
 void beginRun();
 // Sets the client size and the viewport, as the window's first size report does.

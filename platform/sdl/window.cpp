@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "console/capture.h"
@@ -135,7 +136,15 @@ bool isKeyDown(int virtualKey) {
 }
 bool isCtrlDown() { return isKeyDown(VK_CONTROL); }
 
+std::optional<uint32_t> firstSeed;
+
 uint32_t currentTimeMs() {
+    // The game asks the clock once, for its first seed; --seed answers that question.
+    if (firstSeed) {
+        const uint32_t seed = *firstSeed;
+        firstSeed.reset();
+        return seed;
+    }
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
     return uint32_t(uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u);
