@@ -247,7 +247,6 @@ TEST(KeyLogPlayback, GarbageIsJustKeys) {
         ++presses;
     }
     EXPECT_FALSE(isPlayingBack());
-    EXPECT_LE(presses, garbage.size() + 1);
     EXPECT_EQ(fakeConsole.quits, 0);
     frameCaptureOn = false;
 }

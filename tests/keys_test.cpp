@@ -277,10 +277,10 @@ TEST(CtrlKeys, NewGameAndRestart) {
         EXPECT_FALSE(game.gameOver || game.lockBeingPicked || game.allLit || game.showAll || game.visibleOnly)
             << modeName(mode);
         EXPECT_FALSE(showMessages) << "the message toggle outlives new games";
-        game.gameOver = true;
+        game.gameOver = game.allLit = game.showAll = game.visibleOnly = true;
         press('R', true);
         EXPECT_EQ(currentSeed, expectedSeed) << modeName(mode);
-        EXPECT_FALSE(game.gameOver) << modeName(mode);
+        EXPECT_FALSE(game.gameOver || game.allLit || game.showAll || game.visibleOnly) << modeName(mode);
         EXPECT_EQ(fakeConsole.redraws, 2) << modeName(mode);
     }
 }

@@ -25,7 +25,7 @@ static const char* const usage =
     "  --seed N            seed of the first game when no KEYLOG is given (default: the time)\n"
     "  --keys \"K K ...\"    key presses: virtual-key names without VK_ (UP, NUMPAD5, ESCAPE, SPACE, F1,\n"
     "                      ADD ...), letters A-Z and digits 0-9 as themselves, Ctrl+ before a key held\n"
-    "                      with Ctrl, #NN for a raw code; names are case-insensitive\n"
+    "                      with Ctrl, #NN for a raw code in decimal; names are case-insensitive\n"
     "  --size WxH          client size in pixels (default 1024x768)\n"
     "  --screenshot F.png  the last painted frame, as PNG\n"
     "  --frames DIR        every painted frame, as DIR/frame0000.png, frame0001.png ...\n"
@@ -159,8 +159,13 @@ int main(int argc, char** argv) {
     }
 
     if (!options.keyLog.empty()) {
+        std::error_code error;
         std::ifstream log(options.keyLog, std::ios::binary);
-        if (!log) return fail("cannot read the key log '" + options.keyLog + "'");
+        if (!log || !fs::is_regular_file(options.keyLog, error))
+            return fail("cannot read the key log '" + options.keyLog + "'");
+        // Nothing is recorded while a log plays back, so the new log could not replay this run.
+        if (!options.writeLog.empty())
+            return fail("a key log that is played back cannot be recorded again with --write-log");
         char header[8];
         if (!log.read(header, sizeof header))
             return fail("the key log '" + options.keyLog + "' is shorter than its 8-byte header");
@@ -200,6 +205,7 @@ int main(int argc, char** argv) {
             return fail("cannot write '" + options.state + "'");
         }
     }
-    if (!temps.commit()) return fail("cannot move the outputs into place");
+    if (const std::string failed = temps.commit(); !failed.empty())
+        return fail("cannot write '" + failed + "'");
     return 0;
 }

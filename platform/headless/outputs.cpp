@@ -19,8 +19,10 @@ bool writeFileAtomically(const std::string& path, const FileWriter& writer) {
         return false;
     }
     fs::rename(temp, path, error);
-    if (error) fs::remove(temp, error);
-    return !error;
+    if (!error) return true;
+    std::error_code cleanup;  // the rename's failure is the answer, whatever the clean-up does
+    fs::remove(temp, cleanup);
+    return false;
 }
 
 TempFiles::~TempFiles() {
@@ -48,12 +50,16 @@ bool TempFiles::write(const std::string& path, const FileWriter& writer) {
     return !temp.empty() && writer(temp);
 }
 
-bool TempFiles::commit() {
+std::string TempFiles::commit() {
+    // A name taken by a folder would stop the renames halfway, with some outputs already in
+    // place; find it before moving any.
     std::error_code error;
+    for (const auto& f : files)
+        if (fs::is_directory(f.first, error)) return f.first;
     for (const auto& f : files) {
         fs::rename(f.second, f.first, error);
-        if (error) return false;
+        if (error) return f.first;
     }
     files.clear();
-    return true;
+    return {};
 }

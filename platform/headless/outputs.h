@@ -24,5 +24,6 @@ struct TempFiles {
     bool reserve(const std::string& path);
     std::string tempFor(const std::string& path) const;
     bool write(const std::string& path, const FileWriter& writer);
-    bool commit();
+    // Moves every output to its name; the name that could not be written, or empty.
+    std::string commit();
 };

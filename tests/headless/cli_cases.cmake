@@ -108,6 +108,30 @@ elseif(CASE STREQUAL "unreadable_log")
   run(missing.log --state s.json)
   expect_refused("cannot read the key log 'missing.log'")
 
+elseif(CASE STREQUAL "folder_as_log")
+  file(MAKE_DIRECTORY ${SCRATCH}/logs)
+  run(logs --state s.json)
+  expect_refused("cannot read the key log 'logs'" logs)
+
+elseif(CASE STREQUAL "replay_not_recorded_again")
+  run(--seed 5 --keys "Ctrl+D SPACE" --write-log a.log)
+  expect_rc(0)
+  run(a.log --keys "Ctrl+V" --write-log b.log --state s.json)
+  expect_refused("a key log that is played back cannot be recorded again" a.log)
+
+elseif(CASE STREQUAL "unwritable_frame")
+  # A frame whose name is taken by a folder is an error, not a gap in the frames.
+  file(MAKE_DIRECTORY ${SCRATCH}/out/frame0001.png)
+  run(--seed 1 --size 64x48 --keys "SPACE SPACE" --frames out)
+  expect_rc(2)
+  expect_match(err "cannot write the frame 'out/frame0001.png'")
+
+elseif(CASE STREQUAL "no_output_moved_when_one_fails")
+  # The key log's name is taken by a folder, found only when the outputs are moved into place.
+  file(MAKE_DIRECTORY ${SCRATCH}/taken)
+  run(--seed 1 --keys SPACE --screenshot a.png --write-log taken --state s.json)
+  expect_refused("cannot write 'taken'" taken)
+
 elseif(CASE STREQUAL "short_log")
   file(WRITE ${SCRATCH}/short.log "abc")
   run(short.log --state s.json)
