@@ -64,6 +64,13 @@ TEST(CityCheck, ReportsEachFaultWhereItIs) {
          true},
         {"land in the sea", squares({{40, 10, '.'}}), "row 40, column 10: the sea fills columns 1 to 16",
          true},
+        {"water on the quay", squares({{4, 15, '~'}}), "row 4, column 15: the quay runs from the sea's edge",
+         true},
+        {"ground in the moat", squares({{1, 70, '.'}}), "row 1, column 70: the castle's moat runs here",
+         true},
+        // The causeway is the only way across; a second one on the city's side is a fault too.
+        {"second way over the moat", squares({{5, 68, '.'}}),
+         "row 12, column 80: the castle's moat is crossed here as well as at row 5, column 68", true},
         {"gap in the city wall", squares({{30, 22, '.'}}), "row 30, column 22: the city wall runs here",
          true},
         {"second open door", squares({{43, 30, '/'}}), "row 43, column 30: '/' is an open door besides",

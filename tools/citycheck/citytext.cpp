@@ -1,5 +1,6 @@
 // The checks that need only the characters: shape, counts, excerpts and the layout's fixed lines.
 #include <array>
+#include <utility>
 
 #include "tools/citycheck/citycheck_local.h"
 #include "world/level.h"
@@ -180,12 +181,26 @@ static void checkSea(const CityText& text, Problems& problems) {
                                 "the sea fills columns 1 to " + std::to_string(s.lastColumn) +
                                     " here, found " + charName(c));
             }
-            const char beyond = text.at(row, s.lastColumn + 1);
-            if (beyond == '~')
-                problems.at(row, s.lastColumn + 1,
-                            "the sea ends at column " + std::to_string(s.lastColumn) + " here, found " +
-                                charName(beyond));
         }
+}
+
+// Where the city wall stands in each row: column 20 where it steps out beside the gate, the cross
+// pieces above and below each step included; column 22 everywhere else.
+static int32_t cityWallColumn(int32_t row) {
+    return (9 <= row && row <= 12) || (19 <= row && row <= 22) ? 20 : 22;
+}
+
+// A quay runs from the sea's edge to the city wall with no water on it; in rows 1..3 the sea meets
+// the wall itself. The ship keeps within the sea's columns, its deck at row 31 ending at the quay.
+static void checkQuay(const CityText& text, Problems& problems) {
+    for (const SeaStretch& s : seaStretches)
+        for (int32_t row = s.firstRow; row <= s.lastRow; ++row)
+            for (int32_t column = s.lastColumn + 1; column < cityWallColumn(row); ++column)
+                if (text.at(row, column) == '~')
+                    problems.at(row, column,
+                                "the quay runs from the sea's edge (column " + std::to_string(s.lastColumn) +
+                                    ") to the city wall (column " + std::to_string(cityWallColumn(row)) +
+                                    ") here, found " + charName('~'));
 }
 
 // The wall runs down column 22 but steps out to column 20 beside the gate, rows 10..11 and 20..21,
@@ -270,8 +285,42 @@ static void checkPond(const CityText& text, Problems& problems) {
     problems.add("the park (rows 7 to 14, columns 25 to 40) has no pond");
 }
 
+// The castle's block: its edge squares are its moat, so the castle is cut off by water but for one
+// causeway. That can only face the city, west or south: north is the map's edge and east the
+// city's outer wall.
+constexpr int32_t castleTop = 1, castleBottom = 12, castleLeft = 68, castleRight = 97;
+
+static void checkMoat(const CityText& text, Problems& problems) {
+    auto moat = [&](int32_t row, int32_t column) {
+        const char c = text.at(row, column);
+        if (c != '~') problems.at(row, column, "the castle's moat runs here, found " + charName(c));
+    };
+    for (int32_t column = castleLeft + 1; column <= castleRight; ++column) moat(castleTop, column);
+    for (int32_t row = castleTop + 1; row < castleBottom; ++row) moat(row, castleRight);
+
+    // Down the west side, then along the south side; each unbroken stretch of land is a way across.
+    std::vector<std::pair<int32_t, int32_t>> facingCity;
+    for (int32_t row = castleTop; row <= castleBottom; ++row) facingCity.push_back({row, castleLeft});
+    for (int32_t column = castleLeft + 1; column <= castleRight; ++column)
+        facingCity.push_back({castleBottom, column});
+    std::vector<std::pair<int32_t, int32_t>> waysAcross;
+    bool onLand = false;
+    for (auto [row, column] : facingCity) {
+        const bool water = text.at(row, column) == '~';
+        if (!water && !onLand) waysAcross.push_back({row, column});
+        onLand = !water;
+    }
+    if (waysAcross.empty()) problems.add("the castle's moat has no causeway on its west or south side");
+    for (std::size_t i = 1; i < waysAcross.size(); ++i)
+        problems.at(waysAcross[i].first, waysAcross[i].second,
+                    "the castle's moat is crossed here as well as at " +
+                        squareName(waysAcross[0].first, waysAcross[0].second) + "; it leaves one causeway");
+}
+
 void checkLayout(const CityText& text, Problems& problems) {
     checkSea(text, problems);
+    checkQuay(text, problems);
+    checkMoat(text, problems);
     checkCityWall(text, problems);
     checkFixedChars(text, problems);
     checkAbandonedHouse(text, problems);
