@@ -48,27 +48,62 @@ TEST(Population, DrawsTheMirroringThenOnePermutationPerCombinationInOrder) {
     }
 }
 
+enum Side { West, East, North, South };
+
+// The side as a map step: west is toward column 1, north toward row 1 (the top unless mirrored).
+static Point sideStep(Side side, const MirrorTransform& m) {
+    const int32_t westX = m.mirrorX ? 1 : -1, northY = m.mirrorY ? -1 : 1;
+    switch (side) {
+        case West:
+            return {westX, 0};
+        case East:
+            return {-westX, 0};
+        case North:
+            return {0, northY};
+        case South:
+            return {0, -northY};
+    }
+    return {};
+}
+
 TEST(Population, LockSidesFollowTheMirroring) {
+    // clang-format off
+    const struct { int32_t row, column; Side side; } locks[21] = {
+        {26, 78, West},  {21, 81, North}, {21, 36, North}, {11, 41, West},  {13, 43, South},
+        {13, 44, South}, {13, 47, South}, {13, 48, South}, {9, 48, North},  {11, 50, East},
+        {8, 81, South},  {8, 84, South},  {4, 77, North},  {38, 30, East},  {39, 45, East},
+        {36, 27, South}, {6, 30, South},  {6, 36, South},  {4, 51, East},   {31, 93, East},
+        {40, 61, West},
+    };
+    // clang-format on
     for (uint32_t seed : mirrorSeeds) {
         newGame(seed);
         const MirrorTransform m = mirrorOf(seed);
-        // (26, 78) is barred from the west, (21, 81) from the north.
-        EXPECT_EQ(lockList[0].position, m.toMap(26, 78));
-        EXPECT_EQ(lockList[0].side, (Point{m.mirrorX ? 1 : -1, 0})) << seed;
-        EXPECT_EQ(lockList[1].side, (Point{0, m.mirrorY ? -1 : 1})) << seed;
+        ASSERT_EQ(lockList.size(), 21u);
+        for (size_t i = 0; i < 21; ++i) {
+            EXPECT_EQ(lockList[i].position, m.toMap(locks[i].row, locks[i].column)) << "lock " << i + 1;
+            EXPECT_EQ(lockList[i].side, sideStep(locks[i].side, m)) << "lock " << i + 1 << ", seed " << seed;
+        }
         // Walking into the west-locked door from the west is barred; from the east it is not.
         EXPECT_LT(dot(lockList[0].side, m.east()), 1);
         EXPECT_EQ(dot(lockList[0].side, m.west()), 1);
     }
 }
 
+// Every lamp of the city that stands outside a building.
+constexpr DesignSquare lampsOutside[] = {
+    {14, 16}, {17, 16}, {8, 28},  {8, 34},  {12, 28}, {12, 34}, {14, 31}, {17, 31},
+    {14, 58}, {22, 48}, {22, 58}, {29, 48}, {29, 58}, {37, 48}, {37, 58},
+};
+
 TEST(Population, OnlyTheSwitchWorkedSquaresAreSwitchControlled) {
     for (uint32_t seed : mirrorSeeds) {
         newGame(seed);
         const MirrorTransform m = mirrorOf(seed);
+        std::vector<Point> lamps;
+        for (DesignSquare d : lampsOutside) lamps.push_back(m.toMap(d.row, d.column));
         std::set<std::pair<int, int>> expected;
-        for (DesignSquare d : outdoorLamps)
-            expected.insert({m.toMap(d.row, d.column).x, m.toMap(d.row, d.column).y});
+        for (Point p : lamps) expected.insert({p.x, p.y});
         for (DesignSquare d : {DesignSquare{5, 80}, {5, 85}, {18, 92}, {10, 49}})
             expected.insert({m.toMap(d.row, d.column).x, m.toMap(d.row, d.column).y});
         ASSERT_EQ(expected.size(), 19u);
@@ -81,8 +116,7 @@ TEST(Population, OnlyTheSwitchWorkedSquaresAreSwitchControlled) {
             EXPECT_TRUE(s.on);
             EXPECT_EQ(cellAt(s.position).terrain, Terrain::SwitchOn);
         }
-        EXPECT_EQ(switchList[0].controlledSquares.size(), 15u);
-        EXPECT_EQ(switchList[0].controlledSquares[14], m.toMap(37, 58));
+        EXPECT_EQ(switchList[0].controlledSquares, lamps) << "the first lever works the lamps in order";
     }
 }
 
@@ -92,14 +126,40 @@ TEST(Population, SetsItsSquaresAndPlacesSignsAndNotes) {
     EXPECT_EQ(cellAt(m.toMap(18, 65)).terrain, Terrain::TorchUnlit);
     EXPECT_EQ(cellAt(m.toMap(24, 61)).terrain, Terrain::WindowOpen);
     EXPECT_EQ(cellAt(m.toMap(25, 75)).terrain, Terrain::WindowOpen);
+    const struct {
+        int32_t row, column;
+        const char* text;
+    } signs[] = {
+        {19, 35, "Temple of Theron"}, {40, 46, "City Bank"},    {32, 60, "The Dog and Pony"},
+        {12, 81, "Breck Castle"},     {21, 77, "Water Temple"},
+    };
     ASSERT_EQ(signList.size(), 5u);
-    EXPECT_EQ(signList[2].text, "The Dog and Pony");
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(signList[i].position, m.toMap(signs[i].row, signs[i].column)) << "sign " << i + 1;
+        EXPECT_EQ(signList[i].text, signs[i].text) << "sign " << i + 1;
+    }
     for (const Sign& s : signList) EXPECT_EQ(cellAt(s.position).terrain, Terrain::Sign);
     ASSERT_EQ(noteList.size(), 4u);
+    // Note 3 is built from the castle's combination and has its own test; note 4 comes last, after
+    // the switches.
+    const struct {
+        size_t index;
+        int32_t row, column;
+        const char* text;
+    } notes[] = {
+        {0, 28, 37,
+         "Almighty Theron\nLook down from heaven\nAccept our humble gifts\nAnd bestow on us\nYour blessing."},
+        {1, 24, 67,
+         "Rob, an odd fellow, designs\nPoems of equal-length lines\nAnd he limericks with flair\n"
+         "As his forethought and care\nEnsure a word count of 3 9s"},
+        {3, 25, 9, " Will meet you in\n  abanduned house\nLook for open door\n     - Lefty"},
+    };
+    for (const auto& n : notes) {
+        EXPECT_EQ(noteList[n.index].position, m.toMap(n.row, n.column)) << "note " << n.index + 1;
+        EXPECT_EQ(noteList[n.index].text, n.text) << "note " << n.index + 1;
+    }
+    EXPECT_EQ(noteList[2].position, m.toMap(16, 66));
     for (const Note& n : noteList) EXPECT_EQ(cellAt(n.position).terrain, Terrain::Note);
-    // Note 4 comes last, after the switches.
-    EXPECT_EQ(noteList[3].position, m.toMap(25, 9));
-    EXPECT_EQ(noteList[3].text, " Will meet you in\n  abanduned house\nLook for open door\n     - Lefty");
 }
 
 TEST(Population, TheAbandonedHouseNoteGivesFiveDigitsOfTheCastleLock) {
