@@ -304,30 +304,37 @@ TEST(Sight, AlongALongVerticalWallRun) {
     for (int y = 16; y <= 30; ++y) EXPECT_FALSE(cellAt(20, y).visible) << y;
 }
 
-TEST(Sight, DoorInAWallRow) {
+// A door in a wall row three rows above the viewer, or in a wall column three columns to his right.
+TEST(Sight, DoorInAWallRun) {
     const struct {
+        bool upDownWall;
         int doorBeforeJoining, doorAfterJoining;
         bool seesBeyond;
     } cases[] = {
-        {Terrain::DoorClosed, 38, false},
-        {Terrain::DoorOpen, 39, true},
-        {Terrain::SecretDoorClosed, 42, false},
-        {Terrain::SecretDoorOpen, 43, true},
+        {false, Terrain::DoorClosed, 38, false},       {false, Terrain::DoorOpen, 39, true},
+        {false, Terrain::SecretDoorClosed, 42, false}, {false, Terrain::SecretDoorOpen, 43, true},
+        {true, Terrain::DoorClosed, 36, false},        {true, Terrain::DoorOpen, 37, true},
+        {true, Terrain::SecretDoorClosed, 40, false},  {true, Terrain::SecretDoorOpen, 41, true},
     };
     for (auto c : cases) {
-        SCOPED_TRACE(c.doorBeforeJoining);
-        resize(41, 40);
-        wallRun({0, 13}, {1, 0}, 41);
-        cellAt(20, 13).terrain = c.doorBeforeJoining;
+        SCOPED_TRACE(testing::Message()
+                     << c.doorBeforeJoining << (c.upDownWall ? " up-down" : " left-right"));
+        resize(41, 41);
+        const Point door = c.upDownWall ? Point{23, 20} : Point{20, 23};
+        const Point along = c.upDownWall ? Point{0, 1} : Point{1, 0};
+        const Point onward = c.upDownWall ? Point{1, 0} : Point{0, 1};
+        wallRun({door.x * onward.x, door.y * onward.y}, along, 41);
+        cellAt(door).terrain = c.doorBeforeJoining;
         joinWalls();
-        ASSERT_EQ(cellAt(20, 13).terrain, c.doorAfterJoining);
-        updateSight(20, 10);
-        EXPECT_TRUE(cellAt(20, 13).visible);
+        ASSERT_EQ(cellAt(door).terrain, c.doorAfterJoining);
+        updateSight(20, 20);
+        EXPECT_TRUE(cellAt(door).visible);
         int beyond = 0;
         for (int x = 0; x < map.width; ++x)
-            for (int y = 14; y < map.height; ++y) beyond += cellAt(x, y).visible;
+            for (int y = 0; y < map.height; ++y)
+                beyond += cellAt(x, y).visible && (x - door.x) * onward.x + (y - door.y) * onward.y > 0;
         EXPECT_EQ(beyond > 0, c.seesBeyond);
-        EXPECT_EQ(cellAt(20, 16).visible, c.seesBeyond);
+        EXPECT_EQ(cellAt(door.x + 3 * onward.x, door.y + 3 * onward.y).visible, c.seesBeyond);
     }
 }
 
