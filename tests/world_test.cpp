@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/state.h"
 #include "world/level.h"
 #include "world/map.h"
 #include "world/placements.h"
@@ -31,9 +32,15 @@ TEST(Terrain, RulesOtherPartsRelyOn) {
     const TerrainType& door = terrainType(36);
     EXPECT_EQ(door.pathCost, 0);
     EXPECT_TRUE(door.blocksMovement && door.blocksLight && door.blocksSound);
-    // Opening is the next id, closing the one before.
+    // A closed or unlit thing and its open or lit form, the next id, join walls alike, so toggling
+    // one never unjoins its neighbours.
     for (int closed = 28; closed <= 46; closed += 2)
         EXPECT_EQ(terrainType(closed).joinsWalls, terrainType(closed + 1).joinsWalls) << closed;
+    // Among portcullises, windows and doors the next id is the open form: it lets the walker through.
+    for (int closed = 28; closed <= 42; closed += 2) {
+        EXPECT_TRUE(terrainType(closed).blocksMovement) << closed;
+        EXPECT_FALSE(terrainType(closed + 1).blocksMovement) << closed + 1;
+    }
 }
 
 TEST(Terrain, JoinedWallsDifferOnlyInGlyphAndSightShape) {
@@ -179,5 +186,34 @@ TEST(LoadLevel, CopiesTheTextThroughTheMirroringOfTheFirstDraw) {
                 ASSERT_EQ(cellAt(p).terrain, id) << "seed " << seed << " row " << row << " column " << column;
             }
         for (const Cell& c : map.cells) ASSERT_FALSE(c.visible || c.lit || c.seen || c.soundMark);
+    }
+}
+
+// A joined wall seen in a mirror joins the other way: left and right (bits 1 and 2) swap when
+// mirrored left-right, up and down (bits 8 and 4) when mirrored top-bottom. Doors, windows and
+// everything else keep their ids.
+static int32_t mirroredId(int32_t id, bool x, bool y) {
+    if (id < Terrain::Wall || id > Terrain::Wall + 15) return id;
+    int32_t mask = id - Terrain::Wall;
+    if (x) mask = (mask & ~3) | ((mask & 1) << 1) | ((mask & 2) >> 1);
+    if (y) mask = (mask & ~12) | ((mask & 4) << 1) | ((mask & 8) >> 1);
+    return Terrain::Wall + mask;
+}
+
+TEST(LoadLevel, MirroredCitiesAreMirrorImagesOfThePlainOne) {
+    newGame(0);
+    ASSERT_FALSE(mirrorFromDraw(0, 98, 43).mirrorX || mirrorFromDraw(0, 98, 43).mirrorY);
+    const Map plain = map;
+    for (uint32_t seed : {2u, 8u, 10u}) {
+        newGame(seed);
+        const MirrorTransform m = mirrorFromDraw(seed, 98, 43);
+        for (int32_t x = 0; x < 98; ++x)
+            for (int32_t y = 0; y < 43; ++y) {
+                const Cell& p = plain.cells[std::size_t(x * 43 + y)];
+                const Cell& c = cellAt(m.mirrorX ? 97 - x : x, m.mirrorY ? 42 - y : y);
+                ASSERT_EQ(c.terrain, mirroredId(p.terrain, m.mirrorX, m.mirrorY))
+                    << "seed " << seed << ", plain square " << x << "," << y << " holds " << p.terrain;
+                ASSERT_EQ(c.switchControlled, p.switchControlled) << "seed " << seed << " " << x << "," << y;
+            }
     }
 }
