@@ -85,12 +85,24 @@ TEST(Random, PermutationsHoldEveryNumberOnceAndDrawNMinusOneTimes) {
         std::iota(expected.begin(), expected.end(), 0);
         EXPECT_EQ(sorted, expected) << n;
 
-        // The same swaps by hand, with the same bounded draws.
+        // The swaps worked out from the raw outputs: the draw below n - i masks with the smallest
+        // all-ones value that covers n - i - 1 and rejects values of n - i or more.
         seedRandom(7);
+        std::vector<uint32_t> raw;
+        for (int i = 0; i < 400; ++i) raw.push_back(randomNext());
         std::vector<int32_t> v = expected;
-        for (int32_t i = 0; i < n; ++i) std::swap(v[size_t(i)], v[size_t(i + randomBelow(n - i))]);
+        size_t used = 0;
+        for (int32_t i = 0; i + 1 < n; ++i) {
+            const uint32_t below = uint32_t(n - i);
+            uint32_t mask = 1;
+            while (mask < below - 1) mask = mask * 2 + 1;
+            uint32_t r;
+            do r = raw[used++] & mask;
+            while (r >= below);
+            std::swap(v[size_t(i)], v[size_t(i) + r]);
+        }
         EXPECT_EQ(p, v) << n;
-        EXPECT_EQ(randomNext(), after) << n;
+        EXPECT_EQ(after, raw[used]) << "n " << n << ": the permutation should take " << used << " outputs";
     }
     seedRandom(3);
     EXPECT_EQ(randomPermutation(1), std::vector<int32_t>{0});
