@@ -171,7 +171,8 @@ TEST(Population, TheAbandonedHouseNoteGivesFiveDigitsOfTheCastleLock) {
         ASSERT_EQ(text.substr(0, opening.size()), opening);
         ASSERT_EQ(text.substr(text.size() - ending.size()), ending);
         const std::string digits = text.substr(opening.size(), 10);
-        const std::vector<int32_t>& castle = combinationList[3].pins;
+        // The castle gate's lock, (8, 81), is the one the note helps with.
+        const std::vector<int32_t>& castle = lockList[10].combination->pins;
         std::set<char> seen;
         for (size_t i = 0; i < 5; ++i) {
             EXPECT_EQ(digits[2 * i], char('1' + castle[i])) << "seed " << seed;

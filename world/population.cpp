@@ -79,9 +79,8 @@ static Point toMap(const MirrorTransform& mirror, DesignDirection d) {
     return {};
 }
 
-static std::string note3Text(const char* opening) {
+static std::string note3Text(const char* opening, const Combination& castle) {
     std::string text = opening;
-    const Combination& castle = combinationList[std::size_t(note3Combination)];
     for (std::size_t i = 0; i < 5; ++i) {
         text += char('1' + castle.pins[i]);
         text += ' ';
@@ -102,10 +101,12 @@ void populateLevel(const MirrorTransform& mirror) {
 
     int32_t lastCombination = -1;
     const Combination* combination = nullptr;
+    const Combination* castle = nullptr;
     for (const LockPlacement& l : lockPlacements) {
         if (l.combination != lastCombination) {
             combination = newCombination(combinationPins[l.combination]);
             lastCombination = l.combination;
+            if (l.combination == note3Combination) castle = combination;
         }
         addLock(toMap(mirror, l.square), toMap(mirror, l.side), combination);
     }
@@ -114,7 +115,7 @@ void populateLevel(const MirrorTransform& mirror) {
 
     for (int i = 0; i < 3; ++i) {
         const TextPlacement& n = notePlacements[i];
-        addNote(toMap(mirror, n.square), i == 2 ? note3Text(n.text) : std::string(n.text));
+        addNote(toMap(mirror, n.square), i == 2 ? note3Text(n.text, *castle) : std::string(n.text));
     }
 
     for (const SwitchPlacement& s : switchPlacements) {
