@@ -50,11 +50,20 @@ static void paintFrame() {
         writeBitmapFile(nextCaptureFileName().c_str(), width, height, pixels.data(), pixels.size());
 }
 
+// An event filter that keeps everything but exposes.
+static int notExposed(void*, SDL_Event* event) {
+    return !(event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_EXPOSED);
+}
+
 static void resized() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
     setClientSize(w, h);
-    if (w > 0 && h > 0) paintFrame();
+    if (w <= 0 || h <= 0) return;
+    paintFrame();
+    // This frame already answers the exposes the resize queued, so a resize is one paint.
+    SDL_PumpEvents();
+    SDL_FilterEvents(notExposed, nullptr);
 }
 
 static void handleKeyEvent(const SDL_KeyboardEvent& key) {

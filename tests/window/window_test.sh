@@ -2,7 +2,7 @@
 # One test of a window front end, used as a player would: the program runs on a private X
 # display, gets real key presses, writes its frames and recordings, and is closed.
 #
-#   window_test.sh CASE FRONT     CASE: window | keys | frames (or prefix)    FRONT: sdl | wine
+#   window_test.sh CASE FRONT     CASE: window | keys | frames | resize (or prefix)    FRONT: sdl | wine
 #
 # Environment: DUSKLIN (the Linux program), DUSKLIN_EXE (the Windows program), HEADLESS (the
 # headless program), CLOSE_WINDOW (the helper that closes a window), WORK (a scratch folder),
@@ -224,6 +224,35 @@ case_frames() {
     done
 }
 
+# count_frames: how many capture files the program has written so far.
+count_frames() { ls dusklin*.bmp 2>/dev/null | wc -l; }
+
+# The first paint after a resize shows the new size, and a resize is one paint: one file.
+case_resize() {
+    start_display
+    if [ "$FRONT" = wine ]; then
+        start_program
+    else
+        start_program --seed 4711
+    fi
+    find_window
+    # F3 itself does not paint; Space does, which starts the capture.
+    xdotool key --delay 40 F3 space || fail "xdotool failed"
+    wait_file dusklin0000.bmp
+    sleep 1
+    [ "$(count_frames)" = 1 ] || fail "Space wrote $(count_frames) files, expected 1"
+    xdotool windowsize --sync "$WINDOW" 800 600 || fail "cannot resize the window"
+    wait_file dusklin0001.bmp
+    sleep 2 # room for a second paint to show up
+    [ "$(count_frames)" = 2 ] || fail "the resize wrote $(($(count_frames) - 1)) files, expected 1"
+    # Width and height of the bitmap's info header.
+    local size
+    size=$(head -c 26 dusklin0001.bmp | bytes /dev/stdin 18)
+    [ "$size" = "32 3 0 0 88 2 0 0" ] || fail "the resized frame's size bytes: $size, expected 800x600"
+    xdotool key Escape || fail "xdotool failed"
+    wait_exit 0
+}
+
 # A fresh Wine prefix, made once before the Wine tests: its first start takes a while.
 case_prefix() {
     start_display
@@ -236,6 +265,7 @@ prefix) case_prefix ;;
 window) case_window ;;
 keys) case_keys ;;
 frames) case_frames ;;
+resize) case_resize ;;
 *) fail "unknown case $CASE" ;;
 esac
 echo "ok ($FRONT $CASE)"
