@@ -119,25 +119,29 @@ case_window() {
 }
 
 # Key presses and the virtual-key codes the game must record for them; Shift, Ctrl, the
-# Windows and menu keys are never recorded, F10 and Alt never reach the game.
+# Windows and menu keys are never recorded, F10 and Alt without Ctrl never reach the game.
 KEYS=(
     Up Down Left Right Home End Prior Next Insert Delete
     79 80 81 83 84 85 87 88 89 90 91 86 82 # keypad 7 8 9 4 5 6 1 2 3 0 . + - by key code
     Num_Lock
     79 80 81 83 84 85 87 88 89 90 91 86 82
+    shift+80 shift+91 # Shift undoes NumLock
     Num_Lock
     ctrl+u ctrl+8 ctrl+1 ctrl+Up ctrl+80 ctrl+a ctrl+a
     u i o j k l 7 8 9 1 0 shift+k
     space F1 F2 F2 F1 F10 alt+x 133 135 # Super_L and Menu by key code
+    ctrl+alt+x # with Ctrl, Alt is an ordinary key
 )
 RECORDED="38 40 37 39 36 35 33 34 45 46
     36 38 33 37 12 39 35 40 34 45 46 107 109
     144
     103 104 105 100 101 102 97 98 99 96 110 107 109
+    38 46
     144
     17 85 17 56 17 49 17 38 17 38 17 65 17 65
     85 73 79 74 75 76 55 56 57 49 48 75
-    32 112 113 113 112"
+    32 112 113 113 112
+    17 18 17 88"
 
 case_keys() {
     local log=recorded.log
