@@ -231,29 +231,32 @@ case_frames() {
 # count_frames: how many capture files the program has written so far.
 count_frames() { ls dusklin*.bmp 2>/dev/null | wc -l; }
 
-# The first paint after a resize shows the new size, and a resize is one paint: one file.
+# A resize is one paint, so one file, and it shows the new size: it must be the headless
+# program's frame of that size. The width 803 pads each row of 2409 bytes with 3 bytes.
+RESIZE_LOG=(114 32) # F3 Space: capture starts with Space's paint
+
 case_resize() {
+    write_key_log resize.log 4711 "${RESIZE_LOG[@]}"
+    mkdir headless window
+    (cd headless && "$HEADLESS" --size 803x600 ../resize.log >out.txt 2>&1) ||
+        fail "the headless program failed: $(cat headless/out.txt)"
+    [ -f headless/dusklin0000.bmp ] || fail "the headless program wrote no frame"
+
     start_display
-    if [ "$FRONT" = wine ]; then
-        start_program
-    else
-        start_program --seed 4711
-    fi
+    cd window || exit 1
+    start_program ../resize.log
     find_window
-    # F3 itself does not paint; Space does, which starts the capture.
-    xdotool key --delay 40 F3 space || fail "xdotool failed"
+    xdotool key F12 && sleep 1 && xdotool key F12 || fail "xdotool failed"
     wait_file dusklin0000.bmp
     sleep 1
     [ "$(count_frames)" = 1 ] || fail "Space wrote $(count_frames) files, expected 1"
-    xdotool windowsize --sync "$WINDOW" 800 600 || fail "cannot resize the window"
+    xdotool windowsize --sync "$WINDOW" 803 600 || fail "cannot resize the window"
     wait_file dusklin0001.bmp
     sleep 2 # room for a second paint to show up
     [ "$(count_frames)" = 2 ] || fail "the resize wrote $(($(count_frames) - 1)) files, expected 1"
-    # Width and height of the bitmap's info header.
-    local size
-    size=$(head -c 26 dusklin0001.bmp | bytes /dev/stdin 18)
-    [ "$size" = "32 3 0 0 88 2 0 0" ] || fail "the resized frame's size bytes: $size, expected 800x600"
-    xdotool key Escape || fail "xdotool failed"
+    cmp -s ../headless/dusklin0000.bmp dusklin0001.bmp ||
+        fail "the resized frame differs from the headless frame: $(cmp ../headless/dusklin0000.bmp dusklin0001.bmp | head -1)"
+    xdotool key F12 Escape || fail "xdotool failed"
     wait_exit 0
 }
 
