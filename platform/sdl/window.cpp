@@ -120,6 +120,11 @@ void runFrameLoop() {
             paintFrame();
         else if (SDL_WaitEvent(&event))
             handleEvent(event);
+        else {
+            // No event will ever come, so waiting again would spin: end the run as a quit does.
+            std::fprintf(stderr, "dusklin: %s\n", SDL_GetError());
+            quitPending = true;
+        }
     }
 }
 
@@ -148,7 +153,7 @@ bool isCtrlDown() { return isKeyDown(VK_CONTROL); }
 std::optional<uint32_t> firstSeed;
 
 uint32_t currentTimeMs() {
-    // The game asks the clock once, for its first seed; --seed answers that question.
+    // Only gameMain asks the clock, once, for the first seed; --seed answers that question.
     if (firstSeed) {
         const uint32_t seed = *firstSeed;
         firstSeed.reset();
