@@ -53,8 +53,10 @@ constexpr SymbolKey symbolKeys[] = {
 // clang-format on
 
 int virtualKeyOf(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
+    // Shift turns NumLock's digits back into the navigation keys, as on Windows.
+    const bool digits = (mod & KMOD_NUM) && !(mod & KMOD_SHIFT);
     for (const KeypadKey& k : keypadKeys)
-        if (k.scancode == scancode) return (mod & KMOD_NUM) ? k.numLockOn : k.numLockOff;
+        if (k.scancode == scancode) return digits ? k.numLockOn : k.numLockOff;
     for (const ScancodeKey& k : fixedKeys)
         if (k.scancode == scancode) return k.virtualKey;
     if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
@@ -72,6 +74,8 @@ int virtualKeyOf(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
 }
 
 bool isSystemKey(SDL_Scancode scancode, Uint16 mod) {
-    return scancode == SDL_SCANCODE_F10 || scancode == SDL_SCANCODE_LALT || scancode == SDL_SCANCODE_RALT ||
-           (mod & KMOD_ALT) != 0;
+    if (scancode == SDL_SCANCODE_F10) return true;
+    // Ctrl makes an Alt chord an ordinary key; the Alt key's own release no longer has Alt in mod.
+    const bool alt = (mod & KMOD_ALT) || scancode == SDL_SCANCODE_LALT || scancode == SDL_SCANCODE_RALT;
+    return alt && !(mod & KMOD_CTRL);
 }

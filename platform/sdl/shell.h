@@ -11,7 +11,9 @@ extern SDL_Window* window;
 
 const char* windowTitle();
 
-// The seed that the first question to the clock answers, from --seed.
+// The seed from --seed, which currentTimeMs answers its first call with instead of the clock.
+// That relies on gameMain being the clock's only caller, asking once, for the first game's seed;
+// any other caller before it would take the seed.
 extern std::optional<uint32_t> firstSeed;
 // The run's own settings from the command line, applied once the first game exists.
 void beginRun();

@@ -50,11 +50,20 @@ static void paintFrame() {
         writeBitmapFile(nextCaptureFileName().c_str(), width, height, pixels.data(), pixels.size());
 }
 
+// An event filter that keeps everything but exposes.
+static int notExposed(void*, SDL_Event* event) {
+    return !(event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_EXPOSED);
+}
+
 static void resized() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
     setClientSize(w, h);
-    if (w > 0 && h > 0) paintFrame();
+    if (w <= 0 || h <= 0) return;
+    paintFrame();
+    // This frame already answers the exposes the resize queued, so a resize is one paint.
+    SDL_PumpEvents();
+    SDL_FilterEvents(notExposed, nullptr);
 }
 
 static void handleKeyEvent(const SDL_KeyboardEvent& key) {
@@ -111,6 +120,11 @@ void runFrameLoop() {
             paintFrame();
         else if (SDL_WaitEvent(&event))
             handleEvent(event);
+        else {
+            // No event will ever come, so waiting again would spin: end the run as a quit does.
+            std::fprintf(stderr, "dusklin: %s\n", SDL_GetError());
+            quitPending = true;
+        }
     }
 }
 
@@ -139,7 +153,7 @@ bool isCtrlDown() { return isKeyDown(VK_CONTROL); }
 std::optional<uint32_t> firstSeed;
 
 uint32_t currentTimeMs() {
-    // The game asks the clock once, for its first seed; --seed answers that question.
+    // Only gameMain asks the clock, once, for the first seed; --seed answers that question.
     if (firstSeed) {
         const uint32_t seed = *firstSeed;
         firstSeed.reset();

@@ -19,7 +19,8 @@ static int width = 1, height = 1;
 
 const char* windowTitle() { return title.c_str(); }
 
-static void paintFrame() {
+// hwnd is the window the message is for, which ValidateRect and the capture must use.
+static void paintFrame(HWND hwnd) {
     glClear(GL_COLOR_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -31,8 +32,8 @@ static void paintFrame() {
         vertexBatch.clear();
     }
     SwapBuffers(deviceContext);
-    ValidateRect(window, nullptr);
-    if (frameCaptureOn) captureFrame(window, nextCaptureFileName().c_str());
+    ValidateRect(hwnd, nullptr);
+    if (frameCaptureOn) captureFrame(hwnd, nextCaptureFileName().c_str());
 }
 
 LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -43,11 +44,11 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             // Minimised: nothing to show, so neither viewport nor paint.
             if (width > 0 && height > 0) {
                 glViewport(0, 0, width, height);
-                paintFrame();
+                paintFrame(hwnd);
             }
             return 0;
         case WM_PAINT:
-            paintFrame();
+            paintFrame(hwnd);
             return 0;
         case WM_CLOSE:
             // The window lives until exit; the loop ends on the quit message.

@@ -43,6 +43,14 @@ TEST(KeyMap, KeypadFollowsNumLock) {
         {SDLK_KP_9, SDL_SCANCODE_KP_9, KMOD_NONE, VK_PRIOR},
         {SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, KMOD_NONE, VK_DELETE},
         {SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_LCTRL, VK_UP},
+        // Shift undoes NumLock, and does nothing more without it.
+        {SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM | KMOD_LSHIFT, VK_UP},
+        {SDLK_KP_0, SDL_SCANCODE_KP_0, KMOD_NUM | KMOD_RSHIFT, VK_INSERT},
+        {SDLK_KP_5, SDL_SCANCODE_KP_5, KMOD_NUM | KMOD_LSHIFT, VK_CLEAR},
+        {SDLK_KP_3, SDL_SCANCODE_KP_3, KMOD_NUM | KMOD_LSHIFT | KMOD_LCTRL, VK_NEXT},
+        {SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, KMOD_NUM | KMOD_LSHIFT, VK_DELETE},
+        {SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_LSHIFT, VK_UP},
+        {SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, KMOD_NUM | KMOD_LSHIFT, VK_ADD},
         {SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, KMOD_NONE, VK_ADD},
         {SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, KMOD_NUM, VK_ADD},
         {SDLK_KP_MINUS, SDL_SCANCODE_KP_MINUS, KMOD_NONE, VK_SUBTRACT},
@@ -106,13 +114,27 @@ TEST(KeyMap, SystemKeysNeverReachTheGame) {
         Uint16 mod;
         bool system;
     } cases[] = {
+        // F10 with or without anything held.
         {SDL_SCANCODE_F10, KMOD_NONE, true},
         {SDL_SCANCODE_F10, KMOD_LCTRL, true},
+        {SDL_SCANCODE_F10, KMOD_LSHIFT, true},
+        {SDL_SCANCODE_F10, KMOD_LCTRL | KMOD_LALT, true},
+        // Alt, and keys held with it, without Ctrl.
         {SDL_SCANCODE_LALT, KMOD_LALT, true},
         {SDL_SCANCODE_LALT, KMOD_NONE, true},  // its release
         {SDL_SCANCODE_RALT, KMOD_RALT, true},
         {SDL_SCANCODE_X, KMOD_LALT, true},
+        {SDL_SCANCODE_X, KMOD_LALT | KMOD_LSHIFT, true},
         {SDL_SCANCODE_KP_8, KMOD_RALT | KMOD_NUM, true},
+        // With Ctrl held too, Alt and its chords are ordinary keys.
+        {SDL_SCANCODE_LALT, KMOD_LCTRL | KMOD_LALT, false},
+        {SDL_SCANCODE_LALT, KMOD_LCTRL, false},  // its release while Ctrl is held
+        {SDL_SCANCODE_RALT, KMOD_RCTRL | KMOD_RALT, false},
+        {SDL_SCANCODE_LCTRL, KMOD_LCTRL | KMOD_LALT, false},
+        {SDL_SCANCODE_X, KMOD_LCTRL | KMOD_LALT, false},
+        {SDL_SCANCODE_X, KMOD_RCTRL | KMOD_LALT, false},
+        {SDL_SCANCODE_KP_8, KMOD_LCTRL | KMOD_RALT | KMOD_NUM, false},
+        // Neither Alt nor F10.
         {SDL_SCANCODE_F9, KMOD_NONE, false},
         {SDL_SCANCODE_X, KMOD_LCTRL, false},
         {SDL_SCANCODE_X, KMOD_LSHIFT, false},

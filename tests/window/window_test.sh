@@ -2,7 +2,7 @@
 # One test of a window front end, used as a player would: the program runs on a private X
 # display, gets real key presses, writes its frames and recordings, and is closed.
 #
-#   window_test.sh CASE FRONT     CASE: window | keys | frames (or prefix)    FRONT: sdl | wine
+#   window_test.sh CASE FRONT     CASE: window | keys | frames | resize (or prefix)    FRONT: sdl | wine
 #
 # Environment: DUSKLIN (the Linux program), DUSKLIN_EXE (the Windows program), HEADLESS (the
 # headless program), CLOSE_WINDOW (the helper that closes a window), WORK (a scratch folder),
@@ -119,25 +119,29 @@ case_window() {
 }
 
 # Key presses and the virtual-key codes the game must record for them; Shift, Ctrl, the
-# Windows and menu keys are never recorded, F10 and Alt never reach the game.
+# Windows and menu keys are never recorded, F10 and Alt without Ctrl never reach the game.
 KEYS=(
     Up Down Left Right Home End Prior Next Insert Delete
     79 80 81 83 84 85 87 88 89 90 91 86 82 # keypad 7 8 9 4 5 6 1 2 3 0 . + - by key code
     Num_Lock
     79 80 81 83 84 85 87 88 89 90 91 86 82
+    shift+80 shift+91 # Shift undoes NumLock
     Num_Lock
     ctrl+u ctrl+8 ctrl+1 ctrl+Up ctrl+80 ctrl+a ctrl+a
     u i o j k l 7 8 9 1 0 shift+k
     space F1 F2 F2 F1 F10 alt+x 133 135 # Super_L and Menu by key code
+    ctrl+alt+x # with Ctrl, Alt is an ordinary key
 )
 RECORDED="38 40 37 39 36 35 33 34 45 46
     36 38 33 37 12 39 35 40 34 45 46 107 109
     144
     103 104 105 100 101 102 97 98 99 96 110 107 109
+    38 46
     144
     17 85 17 56 17 49 17 38 17 38 17 65 17 65
     85 73 79 74 75 76 55 56 57 49 48 75
-    32 112 113 113 112"
+    32 112 113 113 112
+    17 18 17 88"
 
 case_keys() {
     local log=recorded.log
@@ -224,6 +228,38 @@ case_frames() {
     done
 }
 
+# count_frames: how many capture files the program has written so far.
+count_frames() { ls dusklin*.bmp 2>/dev/null | wc -l; }
+
+# A resize is one paint, so one file, and it shows the new size: it must be the headless
+# program's frame of that size. The width 803 pads each row of 2409 bytes with 3 bytes.
+RESIZE_LOG=(114 32) # F3 Space: capture starts with Space's paint
+
+case_resize() {
+    write_key_log resize.log 4711 "${RESIZE_LOG[@]}"
+    mkdir headless window
+    (cd headless && "$HEADLESS" --size 803x600 ../resize.log >out.txt 2>&1) ||
+        fail "the headless program failed: $(cat headless/out.txt)"
+    [ -f headless/dusklin0000.bmp ] || fail "the headless program wrote no frame"
+
+    start_display
+    cd window || exit 1
+    start_program ../resize.log
+    find_window
+    xdotool key F12 && sleep 1 && xdotool key F12 || fail "xdotool failed"
+    wait_file dusklin0000.bmp
+    sleep 1
+    [ "$(count_frames)" = 1 ] || fail "Space wrote $(count_frames) files, expected 1"
+    xdotool windowsize --sync "$WINDOW" 803 600 || fail "cannot resize the window"
+    wait_file dusklin0001.bmp
+    sleep 2 # room for a second paint to show up
+    [ "$(count_frames)" = 2 ] || fail "the resize wrote $(($(count_frames) - 1)) files, expected 1"
+    cmp -s ../headless/dusklin0000.bmp dusklin0001.bmp ||
+        fail "the resized frame differs from the headless frame: $(cmp ../headless/dusklin0000.bmp dusklin0001.bmp | head -1)"
+    xdotool key F12 Escape || fail "xdotool failed"
+    wait_exit 0
+}
+
 # A fresh Wine prefix, made once before the Wine tests: its first start takes a while.
 case_prefix() {
     start_display
@@ -236,6 +272,7 @@ prefix) case_prefix ;;
 window) case_window ;;
 keys) case_keys ;;
 frames) case_frames ;;
+resize) case_resize ;;
 *) fail "unknown case $CASE" ;;
 esac
 echo "ok ($FRONT $CASE)"
