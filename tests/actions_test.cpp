@@ -65,13 +65,20 @@ const Combination* pins(std::vector<int32_t> order) {
     return &combinationList.back();
 }
 
-// The lit flags are the only sign that the light map was cast; until lamps light
-// anything the checks that depend on it cannot be made.
-bool lightIsCast() {
-    build({"...", "...", "..."});
-    cellAt(1, 1).terrain = Terrain::LampLit;
-    relight();
-    return cellAt(1, 1).lit;
+// What the previous turn leaves behind and a new action must clear first.
+void leaveLastTurnBehind() {
+    addPopup(PopupKind::GuardSpeech, {0, 0}, "Halt!");
+    game.madeNoise = true;
+    game.lastMove = {1, 0};
+    showMessages = false;
+}
+
+::testing::AssertionResult actionBegan() {
+    if (!popupList.empty()) return ::testing::AssertionFailure() << "the old popups stayed";
+    if (game.madeNoise) return ::testing::AssertionFailure() << "the old noise stayed";
+    if (game.lastMove != Point{0, 0}) return ::testing::AssertionFailure() << "the old move stayed";
+    if (!showMessages) return ::testing::AssertionFailure() << "messages stayed hidden";
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace
@@ -283,17 +290,21 @@ TEST(Interact, OpeningsOpenByBumpAndCloseByCtrl) {
     };
     for (auto c : cases) {
         oneThing({2, 3}, c.closed);
+        leaveLastTurnBehind();
         movePlayer(0, 1, false);
         EXPECT_EQ(cellAt(2, 3).terrain, c.closed + 1) << c.closed;
         EXPECT_EQ(statusMessage, c.prompt) << c.closed;
         EXPECT_TRUE(turnPassed()) << c.closed;
+        EXPECT_TRUE(actionBegan()) << c.closed;
         EXPECT_EQ(game.player, centre) << c.closed;
 
         game.breath = startBreath;
+        leaveLastTurnBehind();
         interact(0, 1, true);
         EXPECT_EQ(cellAt(2, 3).terrain, c.closed) << c.closed;
         EXPECT_EQ(statusMessage, c.closedMessage) << c.closed;
         EXPECT_TRUE(turnPassed()) << c.closed;
+        EXPECT_TRUE(actionBegan()) << c.closed;
     }
 }
 
@@ -317,10 +328,12 @@ TEST(Interact, TorchesAndLamps) {
     };
     for (auto c : cases) {
         oneThing({1, 2}, c.before);
+        leaveLastTurnBehind();
         movePlayer(-1, 0, false);
         EXPECT_EQ(cellAt(1, 2).terrain, c.after) << c.before;
         EXPECT_EQ(statusMessage, c.message) << c.before;
         EXPECT_TRUE(turnPassed()) << c.before;
+        EXPECT_TRUE(actionBegan()) << c.before;
     }
 }
 
@@ -449,7 +462,6 @@ TEST(Switches, LookupsTakeTheFirstInListOrder) {
 }
 
 TEST(Light, EveryToggleLeavesTheLightMapCurrent) {
-    if (!lightIsCast()) GTEST_SKIP() << "lamps light nothing yet";
     // By a lever: its lamp goes out and so does its own square.
     build({".....", ".....", "..@..", "....."});
     addSwitch({2, 2}, true, {{0, 0}});
@@ -486,28 +498,35 @@ TEST(Reading, SignShowsItsTextAtTheSign) {
 }
 
 TEST(Reading, NotesNeedLight) {
+    // Without its record a dark note still says so: the light is tested before the lookup.
     const struct {
-        bool lit, allLit, read;
-    } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+        bool lit, allLit, record, read;
+    } cases[] = {{false, false, true, false},
+                 {true, false, true, true},
+                 {false, true, true, true},
+                 {false, false, false, false}};
     for (auto c : cases) {
         build({"...", ".@.", "..."});
-        addNote({1, 2}, "Look for\nopen door");
+        if (c.record) addNote({1, 2}, "Look for\nopen door");
+        cellAt(1, 2).terrain = Terrain::Note;
         cellAt(1, 2).lit = c.lit;
         game.allLit = c.allLit;
         addPopup(PopupKind::GuardSpeech, {0, 0}, "Halt!");
         showMessages = false;
         movePlayer(0, 1, false);
-        EXPECT_TRUE(showMessages);
-        EXPECT_FALSE(turnPassed());
+        const std::string name = std::string(c.lit ? "lit" : "dark") + (c.allLit ? ", allLit" : "") +
+                                 (c.record ? "" : ", no record");
+        EXPECT_TRUE(showMessages) << name;
+        EXPECT_FALSE(turnPassed()) << name;
         if (c.read) {
-            EXPECT_EQ(statusMessage, "Reading the note");
-            ASSERT_EQ(popupList.size(), 1u);
+            EXPECT_EQ(statusMessage, "Reading the note") << name;
+            ASSERT_EQ(popupList.size(), 1u) << name;
             EXPECT_EQ(popupList[0].kind, PopupKind::NoteText);
             EXPECT_EQ(popupList[0].anchor, (Point{1, 2}));
             EXPECT_EQ(popupList[0].text, "Look for\nopen door");
         } else {
-            EXPECT_EQ(statusMessage, "It's too dark to read the note.");
-            EXPECT_TRUE(popupList.empty());
+            EXPECT_EQ(statusMessage, "It's too dark to read the note.") << name;
+            EXPECT_TRUE(popupList.empty()) << name;
         }
     }
 }

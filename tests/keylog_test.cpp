@@ -75,6 +75,7 @@ void reset() {
     resetFakeConsole();
     game = GameState{};
     showMessages = true;
+    showCharacterChart = false;
     frameCaptureOn = false;
 }
 

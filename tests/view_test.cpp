@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "console/cells.h"
+#include "game/keylog.h"
 #include "game/state.h"
 #include "world/map.h"
 #include "world/population.h"
@@ -76,6 +80,7 @@ void openGround(int width, int height, Point player) {
     setStatusMessage("");
     showMessages = true;
     showCharacterChart = false;
+    closeKeyLogs();  // a replay left open elsewhere would mark the status line
     vertexBatch.clear();
 }
 
@@ -209,6 +214,25 @@ TEST(MapView, TerrainColouring) {
          true,
          {157, 0x08}},
         {"visibleOnly, in view", true, Terrain::StoneFloor, true, true, false, true, false, {249, 0x03}},
+        // Out of view beats unlit: remembered ground is blanked, not dyed blue.
+        {"visibleOnly, remembered unlit ground",
+         false,
+         Terrain::Ground,
+         true,
+         false,
+         false,
+         true,
+         false,
+         {32, 0x08}},
+        {"visibleOnly, remembered unlit lamp",
+         false,
+         Terrain::LampLit,
+         true,
+         false,
+         false,
+         true,
+         false,
+         {12, 0x08}},
         {"visibleOnly, in view, unlit",
          true,
          Terrain::StoneFloor,
@@ -250,6 +274,7 @@ TEST(MapView, LootColouring) {
         {"seen, unlit", false, true, false, false, false, false, {15, 0x01}},
         {"seen, unlit, allLit", false, true, false, false, false, true, {15, 0x0E}},
         {"visibleOnly, remembered", false, true, true, false, true, false, {15, 0x08}},
+        {"visibleOnly, remembered unlit", false, true, false, false, true, false, {15, 0x08}},
         {"visibleOnly, in view", true, true, true, false, true, false, {15, 0x0E}},
     };
     for (const auto& c : cases) {
@@ -614,6 +639,11 @@ Picture drawStatus(int w) {
     return decodeBatch();
 }
 
+// The lock a test points the game at lives only as long as the test.
+struct ForgetLock {
+    ~ForgetLock() { game.lockBeingPicked = nullptr; }
+};
+
 }  // namespace
 
 TEST(StatusLine, ClearsTheWholeRowIncludingAPartCell) {
@@ -718,6 +748,65 @@ TEST(StatusLine, MapShareCentred) {
     EXPECT_EQ(statusAt(p, 28).attribute, 0x08);
 }
 
+namespace {
+
+// Opens an empty key log for playback, so the status line shows its mark.
+void startPlayback() {
+    // Other builds may run this test at the same moment; each run writes a file of its own.
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("dusklin_view_status_playback_" + std::to_string(std::random_device{}()) + ".log");
+    const char header[keyLogHeaderSize] = {0, 0, 0, 0, 9, 0, 0, 0};  // version 0, seed 9
+    std::ofstream(path, std::ios::binary).write(header, sizeof header);
+    uint32_t seed = 0;
+    ASSERT_TRUE(openPlayback(path.string().c_str(), seed));
+    ASSERT_EQ(seed, 9u);
+    std::filesystem::remove(path);  // the open log is still read on this system
+}
+
+}  // namespace
+
+TEST(StatusLine, LaterGaugesCoverEarlierOnesInNarrowWindows) {
+    // One character per column: '.' an untouched cell, 'h' a heart, '~' a full air mark; the
+    // attribute of each column as a hex digit. Drawn in the order Life, Air, Loot, Map, PLAYBACK.
+    const struct {
+        const char* name;
+        int w;
+        bool water, playback;
+        uint32_t total;
+        std::string glyphs, attributes;
+    } cases[] = {
+        {"map over loot", 320, false, false, 0, ".Life.hMap 0%ot 0/0.", "0444404888888EEEEEE0"},
+        {"air over life, map over air", 512, true, false, 0, ".Life.hAirh~~Map 0%....Loot 0/0.",
+         "0444404BBB4BB8888880000EEEEEEEE0"},
+        {"loot over air", 448, true, false, 4000000000u, ".Life.AirhLMap 0%4000000000.",
+         "044440BBB4E888888EEEEEEEEEE0"},
+        {"playback mark", 1024, false, true, 0,
+         ".Life.hhhhh" + std::string(18, '.') + "Map 0%....." + "PLAYBACK......." + "Loot 0/0.",
+         "04444044444" + std::string(18, '0') + "88888800000" + "FFFFFFFF0000000" + "EEEEEEEE0"},
+        {"playback over all", 320, false, true, 0, ".Life.hMap 0PLAYBACK", "044440488888FFFFFFFF"},
+    };
+    for (const auto& c : cases) {
+        openGround(10, 10, {1, 1});
+        if (c.water) cellAt(1, 1).terrain = Terrain::Water;
+        game.breath = 6;
+        totalLoot = c.total;
+        if (c.playback) {
+            ASSERT_NO_FATAL_FAILURE(startPlayback()) << c.name;
+        }
+        const Picture p = drawStatus(c.w);
+        closeKeyLogs();
+        const int columns = c.w / 16;
+        ASSERT_EQ(int(c.glyphs.size()), columns) << c.name;
+        ASSERT_EQ(int(c.attributes.size()), columns) << c.name;
+        for (int x = 0; x < columns; ++x) {
+            const char g = c.glyphs[std::size_t(x)];
+            const int glyph = g == '.' ? 0 : g == 'h' ? 3 : g == '~' ? 10 : g;
+            const int attribute = std::stoi(std::string(1, c.attributes[std::size_t(x)]), nullptr, 16);
+            EXPECT_EQ(statusAt(p, x), (Drawn{glyph, attribute})) << c.name << ", column " << x;
+        }
+    }
+}
+
 TEST(StatusLine, MapPercent) {
     openGround(98, 43, {1, 1});
     EXPECT_EQ(mapPercent(), 0);
@@ -732,6 +821,7 @@ TEST(StatusLine, MapPercent) {
 TEST(StatusLine, LockPrompt) {
     Combination combination{{2, 0, 1}};
     const Lock lock{{0, 0}, {0, 1}, &combination};
+    const ForgetLock forget;
     for (int progress = 0; progress <= 3; ++progress) {
         openGround(10, 10, {1, 1});
         game.lockBeingPicked = &lock;
@@ -754,6 +844,7 @@ TEST(StatusLine, LockPrompt) {
 TEST(StatusLine, MessageTakesPrecedence) {
     Combination combination{{0, 1, 2, 3}};
     const Lock lock{{0, 0}, {0, 1}, &combination};
+    const ForgetLock forget;
     const struct {
         bool picking, shown;
         const char* expectedAtOne;
