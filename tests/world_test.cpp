@@ -7,6 +7,7 @@
 #include "world/level.h"
 #include "world/map.h"
 #include "world/placements.h"
+#include "world/population.h"
 #include "world/random.h"
 #include "world/terrain.h"
 
@@ -172,6 +173,7 @@ TEST(LoadLevel, CopiesTheTextThroughTheMirroringOfTheFirstDraw) {
     // The first output after seeding is the seed, so the seed chooses the mirroring.
     for (uint32_t seed : {0u, 2u, 8u, 10u}) {
         seedRandom(seed);
+        clearLevelLists();  // as a new game does before loading
         loadLevel(0);
         ASSERT_EQ(map.width, 98);
         ASSERT_EQ(map.height, 43);
