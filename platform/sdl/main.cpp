@@ -13,6 +13,7 @@
 #include "console/font_texture.h"
 #include "game/keylog.h"
 #include "game/state.h"
+#include "platform/opengl/gl_frame.h"
 #include "platform/sdl/shell.h"
 
 static const char usage[] =
@@ -84,19 +85,6 @@ void beginRun() {
                      std::strerror(errno));
 }
 
-static GLuint buildFontTexture() {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    std::vector<uint8_t> texels;
-    buildFontTexels(texels);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, fontTextureSize, fontTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 texels.data());
-    return texture;  // stays bound for the whole run
-}
-
 int main(int argc, char** argv) {
     Options options;
     if (int status = parseOptions(argc, argv, options); status >= 0) return status;
@@ -130,11 +118,8 @@ int main(int argc, char** argv) {
     SDL_GL_MakeCurrent(window, glContext);
     SDL_GL_SetSwapInterval(0);  // paints come one per event; nothing to pace
 
-    glDisable(GL_DITHER);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    GLuint fontTexture = buildFontTexture();
+    setFixedGlState();
+    const unsigned int fontTexture = buildFontTexture();  // stays bound for the whole run
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
     setClientSize(w, h);
@@ -143,7 +128,7 @@ int main(int argc, char** argv) {
     if (options.haveSeed) firstSeed = options.seed;
     const int result = gameMain(options.keyLog);
 
-    glDeleteTextures(1, &fontTexture);
+    deleteFontTexture(fontTexture);
     SDL_GL_DeleteContext(glContext);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "console/frame.h"
 #include "console/vk.h"
+#include "platform/opengl/gl_frame.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/shell.h"
 
@@ -31,16 +32,7 @@ void setClientSize(int w, int h) {
 }
 
 static void paintFrame() {
-    glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width, 0, height, -1, 1);
-    buildFrame(width, height);
-    if (!vertexBatch.empty()) {
-        glInterleavedArrays(GL_T2F_C4UB_V3F, 0, vertexBatch.data());
-        glDrawArrays(GL_QUADS, 0, GLsizei(vertexBatch.size()));
-        vertexBatch.clear();
-    }
+    drawFrame(width, height);
     // The back buffer is gone after the swap, so the frame is read first.
     std::vector<uint8_t> pixels;
     if (frameCaptureOn) pixels = readFramePixels(width, height);

@@ -10,20 +10,8 @@
 #include "console/font_texture.h"
 #include "game/keylog.h"
 #include "game/state.h"
+#include "platform/opengl/gl_frame.h"
 #include "platform/win32/shell.h"
-
-static GLuint buildFontTexture() {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    std::vector<uint8_t> texels;
-    buildFontTexels(texels);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, fontTextureSize, fontTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 texels.data());
-    return texture;  // stays bound for the whole run
-}
 
 void beginRun() {
     // The command line is the playback log's path, so a recording is asked for by the environment.
@@ -69,15 +57,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     HGLRC glContext = wglCreateContext(deviceContext);
     wglMakeCurrent(deviceContext, glContext);
 
-    glDisable(GL_DITHER);
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    GLuint fontTexture = buildFontTexture();
+    setFixedGlState();
+    const unsigned int fontTexture = buildFontTexture();  // stays bound for the whole run
 
     const int result = gameMain(commandLine);
 
-    glDeleteTextures(1, &fontTexture);
+    deleteFontTexture(fontTexture);
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(glContext);
     ReleaseDC(window, deviceContext);

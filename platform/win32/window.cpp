@@ -10,6 +10,7 @@
 #include "console/cells.h"
 #include "console/console.h"
 #include "console/frame.h"
+#include "platform/opengl/gl_frame.h"
 #include "platform/win32/shell.h"
 
 HWND window = nullptr;
@@ -21,16 +22,7 @@ const char* windowTitle() { return title.c_str(); }
 
 // hwnd is the window the message is for, which ValidateRect and the capture must use.
 static void paintFrame(HWND hwnd) {
-    glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width, 0, height, -1, 1);
-    buildFrame(width, height);
-    if (!vertexBatch.empty()) {
-        glInterleavedArrays(GL_T2F_C4UB_V3F, 0, vertexBatch.data());
-        glDrawArrays(GL_QUADS, 0, GLsizei(vertexBatch.size()));
-        vertexBatch.clear();
-    }
+    drawFrame(width, height);
     SwapBuffers(deviceContext);
     ValidateRect(hwnd, nullptr);
     if (frameCaptureOn) captureFrame(hwnd, nextCaptureFileName().c_str());
