@@ -1,10 +1,13 @@
 #pragma once
 // Guards, the Captain and the Phantom: their lists, their turns and what other parts ask of them.
+#include <vector>
+
 #include "console/point.h"
 #include "world/map.h"
 
 struct Guard;
 struct Captain;
+struct CellView;
 
 void resetPhraseGroups();
 void clearCharacters();
@@ -16,8 +19,7 @@ void updatePhantoms();
 Guard* guardAt(Point square);
 Captain* captainAt(Point square);
 
-#include <vector>
-
+// What the characters perceive of the player.
 bool isPlayerLit();
 bool isPlayerHidden();
 std::vector<Guard*> guardsInEarshot(Point source, int range);
@@ -26,7 +28,6 @@ void hearNoise(Guard& guard);
 void hearNoise(Captain& captain);
 void hailCaptain(Captain& captain);
 
-struct CellView;
 void drawPhantoms(const CellView& view);
 void drawGuards(const CellView& view);
 void drawCaptains(const CellView& view);
