@@ -33,10 +33,8 @@ static void BM_InteractToggleDoor(benchmark::State& state) {
     newGame(1);
     Point step;
     if (!standByADoor(step)) {
-        // A city without doors yet: hang one beside the ship's cabin so the work is the same.
-        step = {1, 0};
-        cellAt(game.player + step).terrain = Terrain::DoorClosed;
-        state.SetLabel("door placed by the bench");
+        state.SkipWithError("the city has no unlocked door to open");
+        return;
     }
     for (auto _ : state) {
         interact(step.x, step.y, true);
