@@ -15,5 +15,8 @@ extern const Level levels[1];
 
 // Builds the grid of the level (mirrored by one random draw), joins its walls and populates it.
 void loadLevel(int32_t levelIndex);
+// The grid alone: a level text of width x height characters, row after row, copied through the
+// mirroring and its walls joined.
+void buildLevelGrid(const char* text, int32_t width, int32_t height, const MirrorTransform& mirror);
 // The mirroring chosen by one draw of the generator.
 MirrorTransform mirrorFromDraw(uint32_t r, int32_t width, int32_t height);

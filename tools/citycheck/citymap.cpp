@@ -10,11 +10,10 @@ static const MirrorTransform unmirrored = {cityWidth, cityHeight, false, false};
 static Cell& designCell(DesignSquare s) { return cellAt(unmirrored.toMap(s.row, s.column)); }
 
 void buildCityMap(const CityText& text) {
-    resize(cityWidth, cityHeight);
+    std::string joined;
     for (int32_t row = 1; row <= cityHeight; ++row)
-        for (int32_t column = 1; column <= cityWidth; ++column)
-            cellAt(unmirrored.toMap(row, column)).terrain = terrainForChar(text.at(row, column));
-    joinWalls();
+        for (int32_t column = 1; column <= cityWidth; ++column) joined += text.at(row, column);
+    buildLevelGrid(joined.c_str(), cityWidth, cityHeight, unmirrored);
 }
 
 void setInitialSquares() {
