@@ -47,3 +47,18 @@ void drawCell(const CellView& view, int x, int y, uint8_t attribute, uint8_t gly
 void drawText(const CellView& view, int x, int y, uint8_t attribute, const char* text) {
     for (const char* p = text; *p; ++p, ++x) drawCell(view, x, y, attribute, uint8_t(*p));
 }
+
+static int paletteIndex(Colour c) {
+    for (int i = 0; i < 16; ++i)
+        if (palette[i].r == c.r && palette[i].g == c.g && palette[i].b == c.b && palette[i].a == c.a)
+            return i;
+    return -1;
+}
+
+DrawnCell readCell(const GlyphVertex* vertices) {
+    const GlyphVertex& back = vertices[0];
+    const GlyphVertex& fore = vertices[4];
+    const int glyph = int(fore.u * 16.0f + 0.5f) + 16 * int(fore.v * 16.0f + 0.5f);
+    const int b = paletteIndex(back.colour), f = paletteIndex(fore.colour);
+    return {int(back.x), int(back.y), glyph, b < 0 || f < 0 ? -1 : b << 4 | f};
+}

@@ -35,3 +35,12 @@ bool cellInView(const CellView& view, int x, int y);
 inline bool cellInView(const CellView& view, Point p) { return cellInView(view, p.x, p.y); }
 void drawCell(const CellView& view, int x, int y, uint8_t attribute, uint8_t glyph);
 void drawText(const CellView& view, int x, int y, uint8_t attribute, const char* text);
+
+// One drawn cell read back from its eight vertices in the batch, for tests and the headless state.
+// attribute is -1 when a quad's colour is not a palette entry.
+struct DrawnCell {
+    int x, y;  // pixel position of the lower-left corner
+    int glyph;
+    int attribute;
+};
+DrawnCell readCell(const GlyphVertex* vertices);

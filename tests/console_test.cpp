@@ -556,3 +556,23 @@ TEST(Capture, UncreatableFileIsSkipped) {
     EXPECT_FALSE(writeBitmapFile(file.string().c_str(), 1, 1, pixels.data(), pixels.size()));
     EXPECT_FALSE(std::filesystem::exists(file));
 }
+
+TEST(Cells, ReadingACellBackGivesWhatWasDrawn) {
+    const struct {
+        int x, y;
+        uint8_t attribute, glyph;
+    } cases[] = {
+        {0, 0, 0x00, 0}, {16, 32, 0x0F, 'A'}, {-16, 48, 0x70, 255}, {1008, 752, 0xF0, 219}, {5, 7, 0x1E, 15}};
+    for (auto c : cases) {
+        vertexBatch.clear();
+        drawGlyph(c.x, c.y, c.attribute, c.glyph);
+        const DrawnCell cell = readCell(vertexBatch.data());
+        EXPECT_EQ(cell.x, c.x);
+        EXPECT_EQ(cell.y, c.y);
+        EXPECT_EQ(cell.glyph, c.glyph);
+        EXPECT_EQ(cell.attribute, c.attribute);
+    }
+    vertexBatch[4].colour = {1, 2, 3, 255};
+    EXPECT_EQ(readCell(vertexBatch.data()).attribute, -1) << "a colour outside the palette";
+    vertexBatch.clear();
+}

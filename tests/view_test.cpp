@@ -32,13 +32,6 @@ std::ostream& operator<<(std::ostream& out, const Drawn& d) {
     return out << "glyph " << d.glyph << " attr 0x" << std::hex << d.attribute << std::dec;
 }
 
-int paletteIndex(Colour c) {
-    for (int i = 0; i < 16; ++i)
-        if (std::memcmp(&palette[i], &c, sizeof c) == 0) return i;
-    ADD_FAILURE() << "colour not in the palette";
-    return -1;
-}
-
 // Cells keyed by the pixel of their lower-left corner; a later cell replaces an earlier one.
 using Picture = std::map<std::pair<int, int>, Drawn>;
 
@@ -46,11 +39,9 @@ Picture decodeBatch() {
     EXPECT_EQ(vertexBatch.size() % 8, 0u);
     Picture picture;
     for (std::size_t i = 0; i + 8 <= vertexBatch.size(); i += 8) {
-        const GlyphVertex& back = vertexBatch[i];
-        const GlyphVertex& fore = vertexBatch[i + 4];
-        const int glyph = int(fore.u * 16 + 0.5f) + 16 * int(fore.v * 16 + 0.5f);
-        const int attribute = paletteIndex(back.colour) << 4 | paletteIndex(fore.colour);
-        picture[{int(back.x), int(back.y)}] = {glyph, attribute};
+        const DrawnCell cell = readCell(&vertexBatch[i]);
+        EXPECT_GE(cell.attribute, 0) << "colour not in the palette";
+        picture[{cell.x, cell.y}] = {cell.glyph, cell.attribute};
     }
     return picture;
 }
@@ -654,14 +645,11 @@ TEST(StatusLine, ClearsTheWholeRowIncludingAPartCell) {
         // The clear comes first, one black glyph 0 per column from the left.
         ASSERT_GE(vertexBatch.size(), 8u * c.cleared) << c.w;
         for (int i = 0; i < c.cleared; ++i) {
-            const GlyphVertex& back = vertexBatch[8 * std::size_t(i)];
-            const GlyphVertex& fore = vertexBatch[8 * std::size_t(i) + 4];
-            EXPECT_EQ(back.x, 16.0f * i) << c.w;
-            EXPECT_EQ(back.y, 0.0f) << c.w;
-            EXPECT_EQ(paletteIndex(back.colour), 0) << c.w;
-            EXPECT_EQ(paletteIndex(fore.colour), 0) << c.w;
-            EXPECT_EQ(fore.u, 0.0f) << c.w;
-            EXPECT_EQ(fore.v, 0.0f) << c.w;
+            const DrawnCell cell = readCell(&vertexBatch[8 * std::size_t(i)]);
+            EXPECT_EQ(cell.x, 16 * i) << c.w;
+            EXPECT_EQ(cell.y, 0) << c.w;
+            EXPECT_EQ(cell.attribute, 0x00) << c.w;
+            EXPECT_EQ(cell.glyph, 0) << c.w;
         }
         for (const auto& [pixel, cell] : p) {
             EXPECT_EQ(pixel.second, 0) << c.w;

@@ -1,6 +1,5 @@
 #include "platform/headless/state_json.h"
 
-#include <cmath>
 #include <map>
 
 #include "game/keylog.h"
@@ -49,12 +48,9 @@ std::string statusLineOf(const Frame& frame) {
     const int cellsPerCell = 8, columns = (frame.width + 15) / 16;
     std::map<int, int> glyphs;
     for (std::size_t i = 0; i + cellsPerCell <= frame.vertices.size(); i += cellsPerCell) {
-        const GlyphVertex& v = frame.vertices[i + 4];
-        if (v.y != 0.0f || v.x < 0.0f) continue;
-        const int x = int(v.x);
-        if (x % 16 != 0 || x / 16 >= columns) continue;
-        const int glyph = int(std::lround(v.u * 16.0f)) + 16 * int(std::lround(v.v * 16.0f));
-        glyphs[x / 16] = glyph;
+        const DrawnCell cell = readCell(&frame.vertices[i]);
+        if (cell.y != 0 || cell.x < 0 || cell.x % 16 != 0 || cell.x / 16 >= columns) continue;
+        glyphs[cell.x / 16] = cell.glyph;
     }
     std::string bytes;
     for (int column = 0; column < columns; ++column) {
