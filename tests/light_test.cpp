@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sight/sight.h"
+#include "tests/mirrored_map.h"
 #include "world/map.h"
 #include "world/terrain.h"
 
@@ -220,17 +221,13 @@ TEST(Light, MirroredMapLightsMirrored) {
     for (int mirror = 0; mirror < 4; ++mirror) {
         SCOPED_TRACE(mirror);
         const bool mx = mirror & 1, my = mirror & 2;
-        resize(w, h);
-        for (int x = 0; x < w; ++x)
-            for (int y = 0; y < h; ++y)
-                cellAt(mx ? w - 1 - x : x, my ? h - 1 - y : y).terrain = terrain[x * h + y];
-        joinWalls();
+        layMirrored(terrain, w, h, mx, my);
         relight();
         if (mirror == 0) {
             for (const Cell& c : map.cells) plain.push_back(c.lit);
             continue;
         }
         expectLitWhere(
-            [&](int x, int y) { return bool(plain[(mx ? w - 1 - x : x) * h + (my ? h - 1 - y : y)]); });
+            [&](int x, int y) { return bool(plain[mirrored(x, w, mx) * h + mirrored(y, h, my)]); });
     }
 }

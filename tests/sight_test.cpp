@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "tests/mirrored_map.h"
 #include "world/map.h"
 #include "world/terrain.h"
 
@@ -390,17 +391,13 @@ TEST(Sight, MirroredMapSeesMirrored) {
     for (int mirror = 0; mirror < 4; ++mirror) {
         SCOPED_TRACE(mirror);
         const bool mx = mirror & 1, my = mirror & 2;
-        resize(w, h);
-        for (int x = 0; x < w; ++x)
-            for (int y = 0; y < h; ++y)
-                cellAt(mx ? w - 1 - x : x, my ? h - 1 - y : y).terrain = terrain[x * h + y];
-        joinWalls();
-        updateSight(mx ? w - 1 - v.x : v.x, my ? h - 1 - v.y : v.y);
+        layMirrored(terrain, w, h, mx, my);
+        updateSight(mirrored(v.x, w, mx), mirrored(v.y, h, my));
         if (mirror == 0) {
             for (const Cell& c : map.cells) plain.push_back(c.visible);
             continue;
         }
         expectVisibleWhere(
-            [&](int x, int y) { return bool(plain[(mx ? w - 1 - x : x) * h + (my ? h - 1 - y : y)]); });
+            [&](int x, int y) { return bool(plain[mirrored(x, w, mx) * h + mirrored(y, h, my)]); });
     }
 }
