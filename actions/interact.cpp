@@ -2,6 +2,7 @@
 #include "characters/characters.h"
 #include "console/console.h"
 #include "game/keys.h"
+#include "game/lifecycle.h"
 #include "game/state.h"
 #include "view/view.h"
 #include "world/map.h"

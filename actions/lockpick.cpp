@@ -3,6 +3,7 @@
 
 #include "actions/actions.h"
 #include "console/console.h"
+#include "game/lifecycle.h"
 #include "game/state.h"
 #include "view/view.h"
 #include "world/population.h"

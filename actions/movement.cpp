@@ -1,6 +1,7 @@
 #include "actions/actions.h"
 #include "characters/characters.h"
 #include "console/console.h"
+#include "game/lifecycle.h"
 #include "game/state.h"
 #include "view/view.h"
 #include "world/map.h"

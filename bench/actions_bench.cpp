@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "actions/actions.h"
+#include "game/lifecycle.h"
 #include "game/state.h"
 #include "world/map.h"
 #include "world/terrain.h"

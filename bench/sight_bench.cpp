@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 
+#include "game/lifecycle.h"
 #include "game/state.h"
 #include "sight/sight.h"
 #include "world/map.h"

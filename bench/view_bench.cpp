@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "console/cells.h"
+#include "game/lifecycle.h"
 #include "game/state.h"
 #include "view/view.h"
 

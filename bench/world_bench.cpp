@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "game/lifecycle.h"
 #include "game/state.h"
 
 static void BM_NewGame(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/vk.h"
 #include "game/keylog.h"
+#include "game/lifecycle.h"
 #include "game/state.h"
 #include "view/view.h"
 #include "world/map.h"

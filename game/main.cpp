@@ -1,6 +1,7 @@
 #include "console/console.h"
 #include "game/keylog.h"
 #include "game/keys.h"
+#include "game/lifecycle.h"
 #include "game/state.h"
 #include "view/view.h"
 

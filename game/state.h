@@ -1,5 +1,5 @@
 #pragma once
-// The player and the run of the current game, and the operations that frame games and turns.
+// The player and the run of the current game: the record everything reads.
 #include <cstdint>
 
 #include "console/point.h"
@@ -31,8 +31,3 @@ extern bool helpShown;
 extern bool showMessages;
 
 constexpr int32_t fullBreath = 7;
-
-void newGame(uint32_t seed);
-void beginPlayerAction();
-void advanceTurn();
-void damagePlayer(int32_t amount);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/lifecycle.h"
 #include "game/state.h"
 #include "tests/fake_console.h"
 #include "view/view.h"

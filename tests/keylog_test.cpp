@@ -14,6 +14,7 @@
 #include "console/frame.h"
 #include "console/vk.h"
 #include "game/keys.h"
+#include "game/lifecycle.h"
 #include "game/state.h"
 #include "tests/fake_console.h"
 #include "view/view.h"

@@ -8,6 +8,7 @@
 #include "console/capture.h"
 #include "console/vk.h"
 #include "game/keylog.h"
+#include "game/lifecycle.h"
 #include "game/state.h"
 #include "tests/fake_console.h"
 #include "view/view.h"

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "game/lifecycle.h"
 #include "game/state.h"
 #include "world/level.h"
 #include "world/placements.h"

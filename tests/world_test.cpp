@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/lifecycle.h"
 #include "game/state.h"
 #include "world/level.h"
 #include "world/map.h"
