@@ -1,21 +1,26 @@
 #pragma once
-// Guards, the Captain and the Phantom: their lists, their turns and what other parts ask of them.
+// Guards, the Captain and the Phantom: the calls the rest of the game makes of them.
 #include <vector>
 
 #include "console/point.h"
-#include "world/map.h"
 
 struct Guard;
 struct Captain;
 struct CellView;
+struct WatchList;
 
 void resetPhraseGroups();
 void clearCharacters();
-// Level population's steps that create the guards, the Captain and the Phantom.
-void placeCharacters(const MirrorTransform& mirror);
+// Level population creates the characters; each stands on the first point of its route.
+void addGuard(const std::vector<Point>& route, const WatchList* watchList);
+void addCaptain(const std::vector<Point>& route, const WatchList* watchList);
+void addPhantom(const std::vector<Point>& route);
+
+// The world's turn, in this order.
 void updateCaptains();
 void updateGuards();
 void updatePhantoms();
+
 Guard* guardAt(Point square);
 Captain* captainAt(Point square);
 

@@ -79,6 +79,34 @@ static Point toMap(const MirrorTransform& mirror, DesignDirection d) {
     return {};
 }
 
+static std::vector<Point> toMap(const MirrorTransform& mirror, std::span<const DesignSquare> route) {
+    std::vector<Point> points;
+    for (DesignSquare s : route) points.push_back(toMap(mirror, s));
+    return points;
+}
+
+// Each watch list is made and filled the first time a character needs it, so its entries copy
+// the terrain of that moment.
+static const WatchList* watchListFor(const MirrorTransform& mirror, int32_t index,
+                                     std::vector<const WatchList*>& made) {
+    if (index < 0) return nullptr;
+    if (!made[std::size_t(index)]) {
+        WatchList* list = newWatchList();
+        for (const SquareTerrain& entry : watchListPlacements[index]) watchSquare(list, toMap(mirror, entry.square));
+        made[std::size_t(index)] = list;
+    }
+    return made[std::size_t(index)];
+}
+
+// Guards, then the Captain, then the Phantom: each one's first path search sees those before it.
+static void placeCharacters(const MirrorTransform& mirror) {
+    std::vector<const WatchList*> made(std::size(watchListPlacements), nullptr);
+    for (const RoutePlacement& g : guardPlacements)
+        addGuard(toMap(mirror, g.route), watchListFor(mirror, g.watchList, made));
+    addCaptain(toMap(mirror, captainPlacement.route), watchListFor(mirror, captainPlacement.watchList, made));
+    addPhantom(toMap(mirror, phantomPlacement.route));
+}
+
 static std::string note3Text(const char* opening, const Combination& castle) {
     std::string text = opening;
     for (std::size_t i = 0; i < 5; ++i) {
