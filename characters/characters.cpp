@@ -3,28 +3,18 @@
 #include "characters/characters_local.h"
 #include "sight/paths.h"
 
-// Being written: the characters are not in the game yet, so no square holds one.
-std::vector<Guard> guardList;
-std::vector<Captain> captainList;
-std::vector<Phantom> phantomList;
 std::vector<SpokenLine> linesSaidThisTurn;
 
-void resetPhraseGroups() {}
-void clearCharacters() {}
-void addGuard(const std::vector<Point>&, const WatchList*) {}
-void addCaptain(const std::vector<Point>&, const WatchList*) {}
-void addPhantom(const std::vector<Point>&) {}
-void updateCaptains() {}
-void updateGuards() {}
-void updatePhantoms() {}
-Guard* guardAt(Point) { return nullptr; }
-Captain* captainAt(Point) { return nullptr; }
-Occupant occupantAt(Point) { return {false, {0, 0}}; }
-std::vector<Guard*> guardsInEarshot(Point, int) { return {}; }
-std::vector<Captain*> captainsInEarshot(Point, int) { return {}; }
-void hearNoise(Guard&) {}
-void hearNoise(Captain&) {}
-void hailCaptain(Captain&) {}
-void drawPhantoms(const CellView&) {}
-void drawGuards(const CellView&) {}
-void drawCaptains(const CellView&) {}
+void clearCharacters() {
+    guardList.clear();
+    captainList.clear();
+    phantomList.clear();
+    linesSaidThisTurn.clear();
+}
+
+// A guard first, else the Captain; the Phantom stands in nobody's way.
+Occupant occupantAt(Point square) {
+    if (const Guard* guard = guardAt(square)) return {true, guard->lastStep};
+    if (const Captain* captain = captainAt(square)) return {true, captain->lastStep};
+    return {false, {0, 0}};
+}

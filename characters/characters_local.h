@@ -84,9 +84,9 @@ struct PhraseGroup {
     int32_t count;
     int32_t cursor;
 };
-extern PhraseGroup sawSomethingLines, heardSomethingLines, answerAlarmLines, spottedLines,
-    heardAgainLines, lostHimLines, nothingThereLines, sawNothingLines, heardNothingLines, fixedLines,
-    greetingLines, chatterLines, readyToSailLines;
+extern PhraseGroup sawSomethingLines, heardSomethingLines, answerAlarmLines, spottedLines, heardAgainLines,
+    lostHimLines, nothingThereLines, sawNothingLines, heardNothingLines, fixedLines, greetingLines,
+    chatterLines, readyToSailLines;
 const char* nextLine(PhraseGroup& group);
 
 // Every line a character said during the current world turn, shown or not, for traces.

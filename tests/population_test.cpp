@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "characters/characters.h"
 #include "game/lifecycle.h"
 #include "game/state.h"
 #include "world/level.h"
@@ -33,20 +34,40 @@ TEST(Population, PlacesTheGoldLocksAndCombinations) {
     }
 }
 
-TEST(Population, DrawsTheMirroringThenOnePermutationPerCombinationInOrder) {
+static std::vector<Point> routeOnMap(const RoutePlacement& placement, const MirrorTransform& m) {
+    std::vector<Point> route;
+    for (DesignSquare s : placement.route) route.push_back(m.toMap(s.row, s.column));
+    return route;
+}
+
+// The mirroring is drawn first, then the ties of the guards' and the Captain's first path
+// searches, then one permutation per combination in table order, and nothing after them.
+TEST(Population, DrawsTheMirroringThenTheCharactersThenOnePermutationPerCombination) {
+    bool charactersDrew = false;
     for (uint32_t seed : {1u, 99u, 123456789u}) {
-        seedRandom(seed);
-        const uint32_t mirrorDraw = randomNext();
-        std::vector<std::vector<int32_t>> expected;
-        for (int32_t n : combinationPins) expected.push_back(randomPermutation(n));
+        newGame(seed);
+        const std::deque<Combination> made = combinationList;
         const uint32_t next = randomNext();
 
-        newGame(seed);
-        const MirrorTransform m = mirrorOf(mirrorDraw);
+        seedRandom(seed);
+        const MirrorTransform m = mirrorOf(randomNext());
         EXPECT_EQ(game.player, m.toMap(25, 8)) << seed;
-        for (size_t c = 0; c < 8; ++c) EXPECT_EQ(combinationList[c].pins, expected[c]) << "seed " << seed;
+        clearLevelLists();
+        clearCharacters();
+        buildLevelGrid(cityText, cityWidth, cityHeight, m);
+        for (const SquareTerrain& s : initialSquares)
+            cellAt(m.toMap(s.square.row, s.square.column)).terrain = s.terrain;
+        const RandomGenerator beforeCharacters = randomGenerator;
+        for (const RoutePlacement& g : guardPlacements) addGuard(routeOnMap(g, m), nullptr);
+        addCaptain(routeOnMap(captainPlacement, m), nullptr);
+        addPhantom(routeOnMap(phantomPlacement, m));
+        charactersDrew = charactersDrew || randomGenerator.index != beforeCharacters.index;
+        for (size_t c = 0; c < 8; ++c)
+            EXPECT_EQ(made[c].pins, randomPermutation(combinationPins[c]))
+                << "seed " << seed << ", combination " << c + 1;
         EXPECT_EQ(randomNext(), next) << "population made extra draws, seed " << seed;
     }
+    EXPECT_TRUE(charactersDrew) << "no seed shows where the characters' draws go";
 }
 
 enum Side { West, East, North, South };

@@ -92,7 +92,8 @@ static const WatchList* watchListFor(const MirrorTransform& mirror, int32_t inde
     if (index < 0) return nullptr;
     if (!made[std::size_t(index)]) {
         WatchList* list = newWatchList();
-        for (const SquareTerrain& entry : watchListPlacements[index]) watchSquare(list, toMap(mirror, entry.square));
+        for (const SquareTerrain& entry : watchListPlacements[index])
+            watchSquare(list, toMap(mirror, entry.square));
         made[std::size_t(index)] = list;
     }
     return made[std::size_t(index)];
