@@ -45,6 +45,50 @@ TEST(Terrain, RulesOtherPartsRelyOn) {
     }
 }
 
+// The edges of each range, and the pairs' partners, as the actions and the city check ask them.
+TEST(Terrain, RangesAndPartners) {
+    // clang-format off
+    const struct {
+        int32_t id;
+        bool opening, closedOpening, window, light, lamp, paired, openOrLit;
+        int32_t partner;
+    } cases[] = {
+    //    id                           opening closed window light lamp  paired open   partner
+        { Terrain::Grille + 1,         false, false, false, false, false, false, false, 0 },
+        { Terrain::PortcullisClosed,   true,  true,  false, false, false, true,  false, 29 },
+        { Terrain::PortcullisOpen,     true,  false, false, false, false, true,  true,  28 },
+        { Terrain::WindowClosed - 1,   true,  false, false, false, false, true,  true,  30 },
+        { Terrain::WindowClosed,       true,  true,  true,  false, false, true,  false, 33 },
+        { Terrain::DoorClosed - 1,     true,  false, true,  false, false, true,  true,  34 },
+        { Terrain::DoorClosed,         true,  true,  false, false, false, true,  false, 37 },
+        { Terrain::SecretDoorOpen + 2, true,  false, false, false, false, true,  true,  42 },
+        { Terrain::TorchUnlit,         false, false, false, true,  false, true,  false, 45 },
+        { Terrain::TorchLit,           false, false, false, true,  false, true,  true,  44 },
+        { Terrain::LampUnlit,          false, false, false, true,  true,  true,  false, 47 },
+        { Terrain::LampLit,            false, false, false, true,  true,  true,  true,  46 },
+        { Terrain::SwitchOff,          false, false, false, false, false, false, false, 0 },
+    };
+    // clang-format on
+    for (auto c : cases) {
+        EXPECT_EQ(isOpening(c.id), c.opening) << c.id;
+        EXPECT_EQ(isClosedOpening(c.id), c.closedOpening) << c.id;
+        EXPECT_EQ(isWindow(c.id), c.window) << c.id;
+        EXPECT_EQ(isLight(c.id), c.light) << c.id;
+        EXPECT_EQ(isLamp(c.id), c.lamp) << c.id;
+        EXPECT_EQ(hasPartner(c.id), c.paired) << c.id;
+        EXPECT_EQ(isOpenOrLit(c.id), c.openOrLit) << c.id;
+        if (c.paired) {
+            EXPECT_EQ(partner(c.id), c.partner) << c.id;
+        }
+    }
+    for (int32_t id = 0; id < terrainCount; ++id) {
+        if (!hasPartner(id)) continue;
+        EXPECT_TRUE(hasPartner(partner(id))) << id;
+        EXPECT_EQ(partner(partner(id)), id) << id;
+        EXPECT_NE(isOpenOrLit(partner(id)), isOpenOrLit(id)) << id;
+    }
+}
+
 TEST(Terrain, JoinedWallsDifferOnlyInGlyphAndSightShape) {
     const TerrainType& pillar = terrainType(10);
     for (int id = 11; id <= 25; ++id) {
