@@ -1,7 +1,6 @@
 #include "actions/actions.h"
 #include "characters/characters.h"
 #include "console/console.h"
-#include "game/keys.h"
 #include "game/lifecycle.h"
 #include "game/state.h"
 #include "view/view.h"

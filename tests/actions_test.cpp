@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "characters/characters.h"
-#include "game/keys.h"
 #include "game/state.h"
 #include "sight/sight.h"
 #include "tests/fake_console.h"

@@ -858,6 +858,30 @@ TEST(StatusLine, MessageTakesPrecedence) {
     }
 }
 
+// Rows are steps up, level and down; columns left, none and right. Only the signs count.
+TEST(StatusLine, PromptNamesTheStepInTheLastKeyFamily) {
+    const struct {
+        Point step;
+        const char *numpad, *letter;
+    } cases[] = {
+        {{-1, 1}, "Home", "7"}, {{0, 1}, "Up", "8"},    {{1, 1}, "PgUp", "9"},  {{-1, 0}, "Left", "U"},
+        {{0, 0}, "5", "I"},     {{1, 0}, "Right", "O"}, {{-1, -1}, "End", "J"}, {{0, -1}, "Down", "K"},
+        {{1, -1}, "PgDn", "L"}, {{-5, 7}, "Home", "7"}, {{3, -2}, "PgDn", "L"},
+    };
+    for (const auto& c : cases) {
+        for (bool numpad : {true, false}) {
+            openGround(10, 10, {1, 1});
+            useNumpadNames = numpad;
+            addPopup(PopupKind::SoundWord, {1, 1}, "Creak");
+            setActionPrompt(c.step.x, c.step.y, "open the door");
+            const std::string key = numpad ? c.numpad : c.letter;
+            EXPECT_EQ(statusMessage, "Press Ctrl+" + key + " to open the door.")
+                << c.step.x << ", " << c.step.y << (numpad ? " numpad" : " letters");
+            EXPECT_TRUE(popupList.empty());
+        }
+    }
+}
+
 // ---- screens ------------------------------------------------------------------------------
 
 TEST(Screens, HelpReplacesMessageAndPopups) {
