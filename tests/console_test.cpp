@@ -1,3 +1,5 @@
+#include "console/console.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include "console/font.h"
 #include "console/font_texture.h"
 #include "console/raster.h"
+#include "tests/fake_console.h"
 
 void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
 
@@ -575,4 +578,36 @@ TEST(Cells, ReadingACellBackGivesWhatWasDrawn) {
     vertexBatch[4].colour = {1, 2, 3, 255};
     EXPECT_EQ(readCell(vertexBatch.data()).attribute, -1) << "a colour outside the palette";
     vertexBatch.clear();
+}
+
+// ---- the calls every front end shares ------------------------------------------------------
+
+TEST(ConsoleDefaults, DebugPrintFormatsCutsAndHandsOnOneLine) {
+    const struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"Key 116 pressed\n", "Key 116 pressed\n"},
+        {"", ""},
+        {std::string(511, 'x'), std::string(511, 'x')},
+        {std::string(512, 'x'), std::string(511, 'x')},  // the buffer keeps room for its end
+        {std::string(2000, 'y'), std::string(511, 'y')},
+    };
+    for (const auto& c : cases) {
+        resetFakeConsole();
+        debugPrint("%s", c.text.c_str());
+        ASSERT_EQ(fakeConsole.debugLines.size(), 1u) << c.text.size();
+        EXPECT_EQ(fakeConsole.debugLines[0], c.expected) << c.text.size();
+    }
+    resetFakeConsole();
+    debugPrint("Key Ctrl+%d pressed\n", 65);
+    EXPECT_EQ(fakeConsole.debugLines, std::vector<std::string>{"Key Ctrl+65 pressed\n"});
+}
+
+TEST(ConsoleDefaults, CtrlIsTheControlKey) {
+    for (bool down : {false, true}) {
+        resetFakeConsole();
+        fakeConsole.ctrlDown = down;
+        EXPECT_EQ(isCtrlDown(), down);
+    }
 }
