@@ -15,6 +15,7 @@
 #include "console/font_texture.h"
 #include "console/raster.h"
 #include "tests/fake_console.h"
+#include "tests/game_reset.h"
 
 void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
 
@@ -149,7 +150,7 @@ TEST(Cells, SetupCellViewRanges) {
 }
 
 TEST(Cells, DrawGlyphAppendsBackgroundThenForegroundQuad) {
-    vertexBatch.clear();
+    resetGameGlobals();
     drawGlyph(32, -16, 0x4E, 0x41);
     ASSERT_EQ(vertexBatch.size(), 8u);
     const float corners[4][2] = {{32, -16}, {48, -16}, {48, 0}, {32, 0}};
@@ -486,8 +487,7 @@ struct TempDir {
 }  // namespace
 
 TEST(Capture, FileNamesCountOnAcrossToggles) {
-    captureCounter = 0;
-    frameCaptureOn = false;
+    resetGameGlobals();
     toggleFrameCapture();
     EXPECT_TRUE(frameCaptureOn);
     EXPECT_EQ(nextCaptureFileName(), "dusklin0000.bmp");
@@ -505,8 +505,6 @@ TEST(Capture, FileNamesCountOnAcrossToggles) {
     EXPECT_EQ(captureCounter, 10001);
     captureCounter = 2147483647;
     EXPECT_EQ(nextCaptureFileName(), "dusklin2147483647.bmp");
-    captureCounter = 0;
-    frameCaptureOn = false;
 }
 
 TEST(Capture, BitmapHeaderFields) {
@@ -594,19 +592,19 @@ TEST(ConsoleDefaults, DebugPrintFormatsCutsAndHandsOnOneLine) {
         {std::string(2000, 'y'), std::string(511, 'y')},
     };
     for (const auto& c : cases) {
-        resetFakeConsole();
+        resetGameGlobals();
         debugPrint("%s", c.text.c_str());
         ASSERT_EQ(fakeConsole.debugLines.size(), 1u) << c.text.size();
         EXPECT_EQ(fakeConsole.debugLines[0], c.expected) << c.text.size();
     }
-    resetFakeConsole();
+    resetGameGlobals();
     debugPrint("Key Ctrl+%d pressed\n", 65);
     EXPECT_EQ(fakeConsole.debugLines, std::vector<std::string>{"Key Ctrl+65 pressed\n"});
 }
 
 TEST(ConsoleDefaults, CtrlIsTheControlKey) {
     for (bool down : {false, true}) {
-        resetFakeConsole();
+        resetGameGlobals();
         fakeConsole.ctrlDown = down;
         EXPECT_EQ(isCtrlDown(), down);
     }

@@ -7,6 +7,7 @@
 
 #include "game/lifecycle.h"
 #include "game/state.h"
+#include "tests/game_reset.h"
 #include "world/level.h"
 #include "world/placements.h"
 #include "world/random.h"
@@ -18,6 +19,7 @@ constexpr uint32_t mirrorSeeds[] = {0, 2, 8, 10};
 static MirrorTransform mirrorOf(uint32_t seed) { return mirrorFromDraw(seed, cityWidth, cityHeight); }
 
 TEST(Population, PlacesTheGoldLocksAndCombinations) {
+    resetGameGlobals();
     newGame(0);
     EXPECT_EQ(totalLoot, 90u);
     EXPECT_EQ(lootList.size(), 10u);
@@ -34,6 +36,7 @@ TEST(Population, PlacesTheGoldLocksAndCombinations) {
 }
 
 TEST(Population, DrawsTheMirroringThenOnePermutationPerCombinationInOrder) {
+    resetGameGlobals();
     for (uint32_t seed : {1u, 99u, 123456789u}) {
         seedRandom(seed);
         const uint32_t mirrorDraw = randomNext();
@@ -68,6 +71,7 @@ static Point sideStep(Side side, const MirrorTransform& m) {
 }
 
 TEST(Population, LockSidesFollowTheMirroring) {
+    resetGameGlobals();
     // clang-format off
     const struct { int32_t row, column; Side side; } locks[21] = {
         {26, 78, West},  {21, 81, North}, {21, 36, North}, {11, 41, West},  {13, 43, South},
@@ -98,6 +102,7 @@ constexpr DesignSquare lampsOutside[] = {
 };
 
 TEST(Population, OnlyTheSwitchWorkedSquaresAreSwitchControlled) {
+    resetGameGlobals();
     for (uint32_t seed : mirrorSeeds) {
         newGame(seed);
         const MirrorTransform m = mirrorOf(seed);
@@ -122,6 +127,7 @@ TEST(Population, OnlyTheSwitchWorkedSquaresAreSwitchControlled) {
 }
 
 TEST(Population, SetsItsSquaresAndPlacesSignsAndNotes) {
+    resetGameGlobals();
     newGame(10);
     const MirrorTransform m = mirrorOf(10);
     EXPECT_EQ(cellAt(m.toMap(18, 65)).terrain, Terrain::TorchUnlit);
@@ -164,6 +170,7 @@ TEST(Population, SetsItsSquaresAndPlacesSignsAndNotes) {
 }
 
 TEST(Population, TheAbandonedHouseNoteGivesFiveDigitsOfTheCastleLock) {
+    resetGameGlobals();
     for (uint32_t seed : {3u, 4u, 5u, 6u, 7u}) {
         newGame(seed);
         const std::string& text = noteList[2].text;

@@ -5,6 +5,7 @@
 
 #include "game/lifecycle.h"
 #include "game/state.h"
+#include "tests/game_reset.h"
 #include "world/level.h"
 #include "world/map.h"
 #include "world/placements.h"
@@ -141,7 +142,7 @@ TEST(Mirror, DesignSquaresAndDirectionsOnTheMap) {
 
 // A small grid from rows of text, top row first, without mirroring.
 static void buildGrid(const std::vector<std::string>& rows) {
-    resize(int32_t(rows[0].size()), int32_t(rows.size()));
+    resetGameGlobals(int32_t(rows[0].size()), int32_t(rows.size()));
     for (size_t j = 0; j < rows.size(); ++j)
         for (size_t i = 0; i < rows[j].size(); ++i)
             cellAt(int32_t(i), int32_t(rows.size() - 1 - j)).terrain = terrainForChar(rows[j][i]);
@@ -217,8 +218,8 @@ static bool placedByPopulation(Point p, const MirrorTransform& m) {
 TEST(LoadLevel, CopiesTheTextThroughTheMirroringOfTheFirstDraw) {
     // The first output after seeding is the seed, so the seed chooses the mirroring.
     for (uint32_t seed : {0u, 2u, 8u, 10u}) {
+        resetGameGlobals();
         seedRandom(seed);
-        clearLevelLists();  // as a new game does before loading
         loadLevel(0);
         ASSERT_EQ(map.width, 98);
         ASSERT_EQ(map.height, 43);
@@ -248,6 +249,7 @@ static int32_t mirroredId(int32_t id, bool x, bool y) {
 }
 
 TEST(LoadLevel, MirroredCitiesAreMirrorImagesOfThePlainOne) {
+    resetGameGlobals();
     newGame(0);
     ASSERT_FALSE(mirrorFromDraw(0, 98, 43).mirrorX || mirrorFromDraw(0, 98, 43).mirrorY);
     const Map plain = map;
