@@ -9,10 +9,6 @@ struct Sign;
 struct Note;
 struct Switch;
 
-// The ids of things that open and close run from the portcullis (28) to the open secret door in
-// a left-right wall (43).
-constexpr int32_t lastOpening = 43;
-
 // Squared distance within which guards and the Captain hear a floor noise.
 constexpr int noiseRange = 75;
 

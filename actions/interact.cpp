@@ -1,7 +1,6 @@
 #include "actions/actions.h"
 #include "characters/characters.h"
 #include "console/console.h"
-#include "game/keys.h"
 #include "game/lifecycle.h"
 #include "game/state.h"
 #include "view/view.h"
@@ -110,9 +109,9 @@ static void actOn(Point t, int dx, int dy, bool confirmed, const Lock* lock) {
         } else {
             setActionPrompt(dx, dy, "dive into the water");
         }
-    } else if (id >= Terrain::PortcullisClosed && id <= lastOpening) {
+    } else if (isOpening(id)) {
         const Opening& o = openings[(id - Terrain::PortcullisClosed) / 4];
-        if (id % 2 == 1) {
+        if (isOpenOrLit(id)) {
             toggleAsTurn(t, o.closedMessage);
         } else if (o.noLatch && cell.switchControlled) {
             setStatusMessage(o.noLatch);
@@ -121,13 +120,12 @@ static void actOn(Point t, int dx, int dy, bool confirmed, const Lock* lock) {
         } else {
             openAsTurn(t, dx, dy, o.closeAction);
         }
-    } else if (id >= Terrain::TorchUnlit && id <= Terrain::LampLit) {
+    } else if (isLight(id)) {
         const Light& l = lights[(id - Terrain::TorchUnlit) / 2];
-        const bool lit = id % 2 == 1;
         if (l.controlled && cell.switchControlled) {
             setStatusMessage(l.controlled);
         } else {
-            toggleAsTurn(t, lit ? l.unlitMessage : l.litMessage);
+            toggleAsTurn(t, isOpenOrLit(id) ? l.unlitMessage : l.litMessage);
         }
     } else if (id == Terrain::SwitchOff || id == Terrain::SwitchOn) {
         toggleAsTurn(t, "Flipped the switch.");

@@ -4,13 +4,10 @@
 #include "world/population.h"
 #include "world/terrain.h"
 
-// Closed and open (or unlit and lit) forms are neighbouring ids, the even one first.
-static int32_t partner(int32_t id) { return id % 2 == 0 ? id + 1 : id - 1; }
-
 void toggleSquare(Point square) {
     if (inBounds(square)) {
         const int32_t id = cellAt(square).terrain;
-        if (id >= Terrain::PortcullisClosed && id <= Terrain::LampLit) {
+        if (hasPartner(id)) {
             cellAt(square).terrain = partner(id);
         } else if (id == Terrain::SwitchOff || id == Terrain::SwitchOn) {
             if (Switch* s = findSwitch(square)) flipSwitch(*s);
@@ -27,8 +24,6 @@ void flipSwitch(Switch& s) {
         if (!inBounds(p)) continue;
         int32_t& id = cellAt(p).terrain;
         // Levers work doors, windows, portcullises and lamps; a torch on a lever stays as it is.
-        const bool opening = id >= Terrain::PortcullisClosed && id <= lastOpening;
-        const bool lamp = id == Terrain::LampUnlit || id == Terrain::LampLit;
-        if (opening || lamp) id = partner(id);
+        if (isOpening(id) || isLamp(id)) id = partner(id);
     }
 }

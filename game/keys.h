@@ -1,9 +1,4 @@
 #pragma once
-// Key commands: the key handler and the names of direction keys in prompts.
-#include <string>
-
-extern bool useNumpadNames;
+// Key commands: the key handler. It also picks the key family the prompts name (view/view.h).
 
 void handleKey(int virtualKey, bool down);
-const char* directionName(int dx, int dy);
-void setActionPrompt(int dx, int dy, const std::string& action);

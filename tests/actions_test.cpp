@@ -6,11 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "characters/characters.h"
-#include "game/keys.h"
 #include "game/state.h"
 #include "sight/sight.h"
 #include "tests/fake_console.h"
+#include "tests/game_reset.h"
 #include "view/view.h"
 #include "world/map.h"
 #include "world/population.h"
@@ -26,17 +25,8 @@ constexpr int32_t startBreath = 3;
 void build(const std::vector<std::string>& rows) {
     const int32_t height = int32_t(rows.size());
     const int32_t width = int32_t(rows[0].size());
-    resize(width, height);
-    clearLevelLists();
-    clearCharacters();
-    totalLoot = 0;
-    game = GameState{};
+    resetGameGlobals(width, height);
     game.breath = startBreath;
-    clearPopups();
-    setStatusMessage("");
-    showMessages = true;
-    useNumpadNames = true;
-    resetFakeConsole();
     int32_t y = height - 1;
     for (const std::string& row : rows) {
         for (int32_t x = 0; x < width; ++x) {

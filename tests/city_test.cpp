@@ -5,13 +5,11 @@
 #include <functional>
 #include <sstream>
 
-#include "characters/characters.h"
-#include "game/state.h"
+#include "tests/game_reset.h"
 #include "tools/citycheck/citycheck.h"
 #include "tools/citycheck/citycheck_local.h"
 #include "world/level.h"
 #include "world/map.h"
-#include "world/population.h"
 #include "world/random.h"
 
 static std::string readCity() {
@@ -115,7 +113,7 @@ TEST(CityCheck, ReportsEachFaultWhereItIs) {
 }
 
 TEST(CityCheck, LeavesTheGameMapAsItWas) {
-    resize(3, 2);
+    resetGameGlobals(3, 2);
     cellAt(1, 1).terrain = 7;
     checkCity(readCity());
     EXPECT_EQ(map.width, 3);
@@ -131,9 +129,7 @@ TEST(CityCheck, SeesTheMapAsPopulationLeavesIt) {
         const MirrorTransform m = mirrorFromDraw(randomNext(), cityWidth, cityHeight);
         if (!m.mirrorX && !m.mirrorY) break;
     }
-    clearLevelLists();
-    clearCharacters();
-    totalLoot = 0;
+    resetGameGlobals();
     seedRandom(seed);
     loadLevel(0);
     const Map populated = map;

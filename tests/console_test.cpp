@@ -1,3 +1,5 @@
+#include "console/console.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +14,8 @@
 #include "console/font.h"
 #include "console/font_texture.h"
 #include "console/raster.h"
+#include "tests/fake_console.h"
+#include "tests/game_reset.h"
 
 void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
 
@@ -146,7 +150,7 @@ TEST(Cells, SetupCellViewRanges) {
 }
 
 TEST(Cells, DrawGlyphAppendsBackgroundThenForegroundQuad) {
-    vertexBatch.clear();
+    resetGameGlobals();
     drawGlyph(32, -16, 0x4E, 0x41);
     ASSERT_EQ(vertexBatch.size(), 8u);
     const float corners[4][2] = {{32, -16}, {48, -16}, {48, 0}, {32, 0}};
@@ -483,8 +487,7 @@ struct TempDir {
 }  // namespace
 
 TEST(Capture, FileNamesCountOnAcrossToggles) {
-    captureCounter = 0;
-    frameCaptureOn = false;
+    resetGameGlobals();
     toggleFrameCapture();
     EXPECT_TRUE(frameCaptureOn);
     EXPECT_EQ(nextCaptureFileName(), "dusklin0000.bmp");
@@ -502,8 +505,6 @@ TEST(Capture, FileNamesCountOnAcrossToggles) {
     EXPECT_EQ(captureCounter, 10001);
     captureCounter = 2147483647;
     EXPECT_EQ(nextCaptureFileName(), "dusklin2147483647.bmp");
-    captureCounter = 0;
-    frameCaptureOn = false;
 }
 
 TEST(Capture, BitmapHeaderFields) {
@@ -575,4 +576,36 @@ TEST(Cells, ReadingACellBackGivesWhatWasDrawn) {
     vertexBatch[4].colour = {1, 2, 3, 255};
     EXPECT_EQ(readCell(vertexBatch.data()).attribute, -1) << "a colour outside the palette";
     vertexBatch.clear();
+}
+
+// ---- the calls every front end shares ------------------------------------------------------
+
+TEST(ConsoleDefaults, DebugPrintFormatsCutsAndHandsOnOneLine) {
+    const struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"Key 116 pressed\n", "Key 116 pressed\n"},
+        {"", ""},
+        {std::string(511, 'x'), std::string(511, 'x')},
+        {std::string(512, 'x'), std::string(511, 'x')},  // the buffer keeps room for its end
+        {std::string(2000, 'y'), std::string(511, 'y')},
+    };
+    for (const auto& c : cases) {
+        resetGameGlobals();
+        debugPrint("%s", c.text.c_str());
+        ASSERT_EQ(fakeConsole.debugLines.size(), 1u) << c.text.size();
+        EXPECT_EQ(fakeConsole.debugLines[0], c.expected) << c.text.size();
+    }
+    resetGameGlobals();
+    debugPrint("Key Ctrl+%d pressed\n", 65);
+    EXPECT_EQ(fakeConsole.debugLines, std::vector<std::string>{"Key Ctrl+65 pressed\n"});
+}
+
+TEST(ConsoleDefaults, CtrlIsTheControlKey) {
+    for (bool down : {false, true}) {
+        resetGameGlobals();
+        fakeConsole.ctrlDown = down;
+        EXPECT_EQ(isCtrlDown(), down);
+    }
 }

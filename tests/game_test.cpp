@@ -5,6 +5,7 @@
 #include "game/lifecycle.h"
 #include "game/state.h"
 #include "tests/fake_console.h"
+#include "tests/game_reset.h"
 #include "view/view.h"
 #include "world/map.h"
 #include "world/population.h"
@@ -17,6 +18,7 @@ static bool sameCells(const Map& a, const Map& b) {
 }
 
 TEST(NewGame, TheSameSeedGivesTheSameWorldAndRandomStream) {
+    resetGameGlobals();
     newGame(4242);
     const Map first = map;
     const std::vector<Loot> loot = lootList;
@@ -42,6 +44,7 @@ TEST(NewGame, TheSameSeedGivesTheSameWorldAndRandomStream) {
 }
 
 TEST(NewGame, ResetsTheStateAndTheListsButNotTheMessageToggle) {
+    resetGameGlobals();
     newGame(5);
     game.allLit = game.visibleOnly = game.showAll = game.gameOver = game.spotted = true;
     game.life = 1;
@@ -62,7 +65,7 @@ TEST(NewGame, ResetsTheStateAndTheListsButNotTheMessageToggle) {
 }
 
 TEST(NewGame, ShowsTheHelpOverTheFirstGameOnly) {
-    helpShown = false;
+    resetGameGlobals();
     setStatusMessage("old message");
     newGame(1);
     EXPECT_TRUE(helpShown);
@@ -75,6 +78,7 @@ TEST(NewGame, ShowsTheHelpOverTheFirstGameOnly) {
 }
 
 TEST(Turn, BeginningAnActionClearsMessagePopupsNoiseAndLastMove) {
+    resetGameGlobals();
     newGame(1);
     showMessages = false;
     setStatusMessage("x");
@@ -90,6 +94,7 @@ TEST(Turn, BeginningAnActionClearsMessagePopupsNoiseAndLastMove) {
 }
 
 TEST(Turn, BreathIsFullOnLandAndRunsOutUnderWater) {
+    resetGameGlobals();
     newGame(1);
     cellAt(game.player).terrain = Terrain::StoneFloor;
     advanceTurn();
@@ -106,6 +111,7 @@ TEST(Turn, BreathIsFullOnLandAndRunsOutUnderWater) {
 }
 
 TEST(Turn, DamageEndsPickingAndTheLastLifeEndsTheGame) {
+    resetGameGlobals();
     newGame(1);
     game.life = 2;
     game.lockBeingPicked = &lockList[0];

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "console/capture.h"
 #include "console/console.h"
 #include "console/frame.h"
 #include "console/vk.h"
@@ -17,6 +16,7 @@
 #include "game/lifecycle.h"
 #include "game/state.h"
 #include "tests/fake_console.h"
+#include "tests/game_reset.h"
 #include "view/view.h"
 #include "world/population.h"
 
@@ -71,15 +71,6 @@ Bytes readFile(const std::string& path) {
 const Combination twoPins{{1, 0}};
 const Lock pickedLock{{0, 0}, {1, 0}, &twoPins};
 
-void reset() {
-    closeKeyLogs();
-    resetFakeConsole();
-    game = GameState{};
-    showMessages = true;
-    showCharacterChart = false;
-    frameCaptureOn = false;
-}
-
 void press(int vk, bool ctrl = false) {
     fakeConsole.ctrlDown = ctrl;
     handleKey(vk, true);
@@ -98,7 +89,7 @@ void playBack(const std::string& name, const Bytes& records, uint32_t seed = 99)
 }  // namespace
 
 TEST(KeyLogOpening, HeaderGivesTheSeed) {
-    reset();
+    resetGameGlobals();
     uint32_t seed = 0;
     ASSERT_TRUE(openPlayback(writeFile("seed.log", header(0, 0xA1B2C3D4u)).c_str(), seed));
     EXPECT_EQ(seed, 0xA1B2C3D4u);
@@ -107,7 +98,7 @@ TEST(KeyLogOpening, HeaderGivesTheSeed) {
 }
 
 TEST(KeyLogOpening, OtherVersionIsReportedAndStillPlayed) {
-    reset();
+    resetGameGlobals();
     uint32_t seed = 0;
     ASSERT_TRUE(openPlayback(writeFile("version.log", header(0xFFFFFFFEu, 5)).c_str(), seed));
     EXPECT_EQ(seed, 5u);
@@ -118,7 +109,7 @@ TEST(KeyLogOpening, OtherVersionIsReportedAndStillPlayed) {
 
 TEST(KeyLogOpening, NoPlaybackWithoutAWholeHeader) {
     for (std::size_t length : {0u, 1u, 4u, 7u}) {
-        reset();
+        resetGameGlobals();
         Bytes bytes = header(0, 42);
         bytes.resize(length);
         uint32_t seed = 1234;
@@ -132,7 +123,7 @@ TEST(KeyLogOpening, NoPlaybackWithoutAWholeHeader) {
 }
 
 TEST(KeyLogOpening, MissingFileIsSilent) {
-    reset();
+    resetGameGlobals();
     uint32_t seed = 0;
     EXPECT_FALSE(openPlayback(tempPath("does-not-exist.log").c_str(), seed));
     EXPECT_FALSE(openPlayback("", seed));
@@ -141,7 +132,7 @@ TEST(KeyLogOpening, MissingFileIsSilent) {
 }
 
 TEST(KeyLogPlayback, EachPressReleasesTheNextRecord) {
-    reset();
+    resetGameGlobals();
     playBack("records.log", {VK_SPACE, ctrlMarker, 'D', VK_F5});
     // Whatever is pressed, and with or without Ctrl, the recorded key is what counts.
     press('K', true);
@@ -162,7 +153,7 @@ TEST(KeyLogPlayback, EachPressReleasesTheNextRecord) {
 }
 
 TEST(KeyLogPlayback, ModifiersDoNotAdvanceIt) {
-    reset();
+    resetGameGlobals();
     playBack("modifiers.log", {VK_SPACE});
     for (int vk : {VK_SHIFT, VK_CONTROL, VK_LWIN, VK_RWIN, VK_APPS}) press(vk);
     EXPECT_TRUE(showMessages);
@@ -191,7 +182,7 @@ TEST(KeyLogPlayback, EndingRules) {
     };
     // clang-format on
     for (const Case& c : cases) {
-        reset();
+        resetGameGlobals();
         playBack("ending.log", c.records);
         game.lockBeingPicked = c.picking ? &pickedLock : nullptr;
         press(c.pressed, c.pressedCtrl);
@@ -208,7 +199,7 @@ TEST(KeyLogPlayback, EndingRules) {
 }
 
 TEST(KeyLogPlayback, RecordedEscDuringPickingCancelsIt) {
-    reset();
+    resetGameGlobals();
     playBack("cancel.log", {VK_ESCAPE, ctrlMarker, VK_ESCAPE});
     game.lockBeingPicked = &pickedLock;
     press(VK_F5);
@@ -220,7 +211,7 @@ TEST(KeyLogPlayback, RecordedEscDuringPickingCancelsIt) {
 }
 
 TEST(KeyLogPlayback, RealEscEndsItAndTheNextOneQuits) {
-    reset();
+    resetGameGlobals();
     playBack("escape.log", {VK_SPACE, VK_SPACE});
     press(VK_ESCAPE);
     EXPECT_FALSE(isPlayingBack());
@@ -231,7 +222,7 @@ TEST(KeyLogPlayback, RealEscEndsItAndTheNextOneQuits) {
 
 // A key log is outside input: any byte is a key code, and the replay ends at the end of the file.
 TEST(KeyLogPlayback, GarbageIsJustKeys) {
-    reset();
+    resetGameGlobals();
     Bytes garbage;
     for (int i = 0; i < 256; ++i)
         if (i != VK_ESCAPE) garbage.push_back(uint8_t(i));
@@ -250,11 +241,10 @@ TEST(KeyLogPlayback, GarbageIsJustKeys) {
     }
     EXPECT_FALSE(isPlayingBack());
     EXPECT_EQ(fakeConsole.quits, 0);
-    frameCaptureOn = false;
 }
 
 TEST(KeyLogRecording, HeaderAndRecords) {
-    reset();
+    resetGameGlobals();
     const std::string path = tempPath("record.log");
     ASSERT_TRUE(startRecording(path.c_str(), 0x01020304u));
     EXPECT_TRUE(isRecording());
@@ -274,7 +264,7 @@ TEST(KeyLogRecording, HeaderAndRecords) {
 }
 
 TEST(KeyLogRecording, NothingIsRecordedDuringPlayback) {
-    reset();
+    resetGameGlobals();
     const std::string path = tempPath("during.log");
     ASSERT_TRUE(startRecording(path.c_str(), 7));
     playBack("played.log", {VK_SPACE});
@@ -288,13 +278,13 @@ TEST(KeyLogRecording, NothingIsRecordedDuringPlayback) {
 }
 
 TEST(KeyLogRecording, UncreatableFileIsRefused) {
-    reset();
+    resetGameGlobals();
     EXPECT_FALSE(startRecording((tempPath("no-such-dir") + "/x.log").c_str(), 1));
     EXPECT_FALSE(isRecording());
 }
 
 TEST(KeyLogRecording, ReplayRepeatsTheRun) {
-    reset();
+    resetGameGlobals();
     const std::string path = tempPath("roundtrip.log");
     newGame(2024);
     ASSERT_TRUE(startRecording(path.c_str(), currentSeed));
@@ -307,7 +297,7 @@ TEST(KeyLogRecording, ReplayRepeatsTheRun) {
     const GameState recorded = game;
     closeKeyLogs();
 
-    reset();
+    resetGameGlobals();
     uint32_t seed = 0;
     ASSERT_TRUE(openPlayback(path.c_str(), seed));
     newGame(seed);
@@ -323,7 +313,7 @@ TEST(KeyLogRecording, ReplayRepeatsTheRun) {
 }
 
 TEST(GameMain, StartsFromTheClockWithoutALog) {
-    reset();
+    resetGameGlobals();
     EXPECT_EQ(gameMain(""), 0);
     EXPECT_EQ(fakeConsole.title, "Dusklin");
     EXPECT_EQ(currentSeed, 12345u);
@@ -334,7 +324,7 @@ TEST(GameMain, StartsFromTheClockWithoutALog) {
 }
 
 TEST(GameMain, PlaysBackTheWholeCommandLine) {
-    reset();
+    resetGameGlobals();
     const std::string path = writeFile("with space \"quoted\".log", logOf(4711, {VK_SPACE}));
     EXPECT_EQ(gameMain(path.c_str()), 0);
     EXPECT_EQ(currentSeed, 4711u);
@@ -343,14 +333,14 @@ TEST(GameMain, PlaysBackTheWholeCommandLine) {
 
 TEST(GameMain, UnreadableOrShortLogFallsBackToTheClock) {
     for (const std::string& path : {tempPath("missing.log"), writeFile("short.log", Bytes{0, 0, 0})}) {
-        reset();
+        resetGameGlobals();
         EXPECT_EQ(gameMain(path.c_str()), 0);
         EXPECT_EQ(currentSeed, 12345u) << path;
     }
 }
 
 TEST(GameMain, ClosesTheRecording) {
-    reset();
+    resetGameGlobals();
     const std::string path = tempPath("main-record.log");
     ASSERT_TRUE(startRecording(path.c_str(), 1));
     gameMain("");

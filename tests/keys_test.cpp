@@ -7,10 +7,9 @@
 
 #include "console/capture.h"
 #include "console/vk.h"
-#include "game/keylog.h"
-#include "game/lifecycle.h"
 #include "game/state.h"
 #include "tests/fake_console.h"
+#include "tests/game_reset.h"
 #include "view/view.h"
 #include "world/map.h"
 #include "world/population.h"
@@ -26,19 +25,10 @@ const Lock testLock{{2, 1}, {1, 0}, &ninePins};
 
 // A small open field with the player in the middle, in the given mode.
 void setUpField(Mode mode) {
-    resetFakeConsole();
-    closeKeyLogs();
-    resize(3, 3);
-    game = GameState{};
+    resetGameGlobals(3, 3);
     game.player = {1, 1};
     game.lockBeingPicked = mode == Mode::Picking ? &testLock : nullptr;
     game.gameOver = mode == Mode::Ended;
-    useNumpadNames = true;
-    showMessages = true;
-    showCharacterChart = false;
-    frameCaptureOn = false;
-    popupList.clear();
-    statusMessage.clear();
 }
 
 void press(int vk, bool ctrl = false) {
@@ -265,8 +255,10 @@ TEST(CtrlKeys, TakeAllLootCreditsEveryPile) {
 
 TEST(CtrlKeys, NewGameAndRestart) {
     for (Mode mode : {Mode::Free, Mode::Picking, Mode::Ended}) {
-        newGame(777);
         setUpField(mode);
+        // Past the first game: its help has been shown, and the generator runs on from its seed.
+        helpShown = true;
+        seedRandom(777);
         game.allLit = game.showAll = game.visibleOnly = true;
         showMessages = false;
         // The next game's seed is the generator's next output, so a run follows from its first seed.

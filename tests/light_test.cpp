@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sight/sight.h"
+#include "tests/game_reset.h"
 #include "tests/mirrored_map.h"
 #include "world/map.h"
 #include "world/terrain.h"
@@ -12,7 +13,7 @@ namespace {
 
 constexpr int lampReach = 78, torchReach = 21;  // dx * dx + dy * dy at most
 
-void openGround(int w, int h) { resize(w, h); }
+void openGround(int w, int h) { resetGameGlobals(w, h); }
 
 int countLit() {
     int n = 0;

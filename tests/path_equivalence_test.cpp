@@ -7,6 +7,7 @@
 #include "game/lifecycle.h"
 #include "game/state.h"
 #include "sight/paths.h"
+#include "tests/game_reset.h"
 #include "tests/reference_paths.h"
 #include "world/map.h"
 #include "world/random.h"
@@ -47,6 +48,7 @@ int32_t randomTerrain() {
 }  // namespace
 
 TEST(PathEquivalence, RandomPairsAndTheGuardsRoutesOnTheCity) {
+    resetGameGlobals();
     for (uint32_t seed : {1u, 2u, 8u, 10u}) {
         newGame(seed);
         seedRandom(seed * 7 + 1);
@@ -62,6 +64,7 @@ TEST(PathEquivalence, RandomPairsAndTheGuardsRoutesOnTheCity) {
 }
 
 TEST(PathEquivalence, RandomMapsWithCharactersInTheWay) {
+    resetGameGlobals();
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         seedRandom(seed);
         clearCharacters();

@@ -8,6 +8,7 @@
 #include "characters/characters.h"
 #include "game/lifecycle.h"
 #include "game/state.h"
+#include "tests/game_reset.h"
 #include "world/level.h"
 #include "world/placements.h"
 #include "world/random.h"
@@ -19,6 +20,7 @@ constexpr uint32_t mirrorSeeds[] = {0, 2, 8, 10};
 static MirrorTransform mirrorOf(uint32_t seed) { return mirrorFromDraw(seed, cityWidth, cityHeight); }
 
 TEST(Population, PlacesTheGoldLocksAndCombinations) {
+    resetGameGlobals();
     newGame(0);
     EXPECT_EQ(totalLoot, 90u);
     EXPECT_EQ(lootList.size(), 10u);
@@ -44,6 +46,7 @@ static std::vector<Point> routeOnMap(const RoutePlacement& placement, const Mirr
 // searches, then one permutation per combination in table order, and nothing after them.
 TEST(Population, DrawsTheMirroringThenTheCharactersThenOnePermutationPerCombination) {
     bool charactersDrew = false;
+    resetGameGlobals();
     for (uint32_t seed : {1u, 99u, 123456789u}) {
         newGame(seed);
         const std::deque<Combination> made = combinationList;
@@ -89,6 +92,7 @@ static Point sideStep(Side side, const MirrorTransform& m) {
 }
 
 TEST(Population, LockSidesFollowTheMirroring) {
+    resetGameGlobals();
     // clang-format off
     const struct { int32_t row, column; Side side; } locks[21] = {
         {26, 78, West},  {21, 81, North}, {21, 36, North}, {11, 41, West},  {13, 43, South},
@@ -119,6 +123,7 @@ constexpr DesignSquare lampsOutside[] = {
 };
 
 TEST(Population, OnlyTheSwitchWorkedSquaresAreSwitchControlled) {
+    resetGameGlobals();
     for (uint32_t seed : mirrorSeeds) {
         newGame(seed);
         const MirrorTransform m = mirrorOf(seed);
@@ -143,6 +148,7 @@ TEST(Population, OnlyTheSwitchWorkedSquaresAreSwitchControlled) {
 }
 
 TEST(Population, SetsItsSquaresAndPlacesSignsAndNotes) {
+    resetGameGlobals();
     newGame(10);
     const MirrorTransform m = mirrorOf(10);
     EXPECT_EQ(cellAt(m.toMap(18, 65)).terrain, Terrain::TorchUnlit);
@@ -185,6 +191,7 @@ TEST(Population, SetsItsSquaresAndPlacesSignsAndNotes) {
 }
 
 TEST(Population, TheAbandonedHouseNoteGivesFiveDigitsOfTheCastleLock) {
+    resetGameGlobals();
     for (uint32_t seed : {3u, 4u, 5u, 6u, 7u}) {
         newGame(seed);
         const std::string& text = noteList[2].text;

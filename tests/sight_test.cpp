@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "tests/game_reset.h"
 #include "tests/mirrored_map.h"
 #include "world/map.h"
 #include "world/terrain.h"
@@ -190,7 +191,7 @@ TEST(Ccw, StrictlyCounterClockwise) {
 // --- Sight through the map ----------------------------------------------------------------------
 
 TEST(Sight, OpenGroundSeesTheWholeRange) {
-    resize(60, 60);
+    resetGameGlobals(60, 60);
     const Point v{30, 30};
     updateSight(v.x, v.y);
     EXPECT_EQ(countVisible(), 1257);
@@ -203,14 +204,14 @@ TEST(Sight, MapEdgeStopsTheWalk) {
     const Point viewers[] = {{0, 0}, {0, 12}, {39, 24}, {17, 0}, {39, 0}};
     for (Point v : viewers) {
         SCOPED_TRACE(testing::Message() << v.x << ", " << v.y);
-        resize(40, 25);
+        resetGameGlobals(40, 25);
         updateSight(v.x, v.y);
         expectVisibleWhere([&](int x, int y) { return inRange(x, y, v); });
     }
 }
 
 TEST(Sight, PillarToTheRightCastsAShadow) {
-    resize(40, 40);
+    resetGameGlobals(40, 40);
     const Point v{10, 20};
     cellAt(11, 20).terrain = Terrain::Wall;
     joinWalls();
@@ -234,7 +235,7 @@ TEST(Sight, PillarToTheRightCastsAShadow) {
 }
 
 TEST(Sight, PillarAboveHidesTheColumnFromTwoSquaresOn) {
-    resize(12, 30);
+    resetGameGlobals(12, 30);
     cellAt(5, 4).terrain = Terrain::Wall;
     joinWalls();
     updateSight(5, 3);
@@ -247,7 +248,7 @@ TEST(Sight, PillarAboveHidesTheColumnFromTwoSquaresOn) {
 
 // A wall row three rows above the viewer with one gap straight above him.
 TEST(Sight, GapInAWallRowShowsACone) {
-    resize(41, 40);
+    resetGameGlobals(41, 40);
     const Point v{20, 10};
     wallRun({0, 13}, {1, 0}, 41);
     cellAt(20, 13).terrain = Terrain::Ground;
@@ -283,7 +284,7 @@ TEST(Sight, GapInAWallRowShowsACone) {
 }
 
 TEST(Sight, AlongALongHorizontalWallRun) {
-    resize(50, 41);
+    resetGameGlobals(50, 41);
     const Point v{10, 20};
     wallRun({13, 20}, {1, 0}, 30);
     joinWalls();
@@ -296,7 +297,7 @@ TEST(Sight, AlongALongHorizontalWallRun) {
 }
 
 TEST(Sight, AlongALongVerticalWallRun) {
-    resize(41, 50);
+    resetGameGlobals(41, 50);
     const Point v{20, 10};
     wallRun({20, 13}, {0, 1}, 30);
     joinWalls();
@@ -320,7 +321,7 @@ TEST(Sight, DoorInAWallRun) {
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.doorBeforeJoining << (c.upDownWall ? " up-down" : " left-right"));
-        resize(41, 41);
+        resetGameGlobals(41, 41);
         const Point door = c.upDownWall ? Point{23, 20} : Point{20, 23};
         const Point along = c.upDownWall ? Point{0, 1} : Point{1, 0};
         const Point onward = c.upDownWall ? Point{1, 0} : Point{0, 1};
@@ -345,7 +346,7 @@ TEST(Sight, SeeThroughTerrainsHideNothing) {
                             Terrain::WindowClosed, 34,
                             Terrain::LampLit,      Terrain::Table};
     for (int t : terrains) {
-        resize(41, 41);
+        resetGameGlobals(41, 41);
         for (int x = 0; x < map.width; ++x) cellAt(x, 23).terrain = t;
         updateSight(20, 20);
         EXPECT_EQ(countVisible(), 1257) << "terrain " << t;
@@ -353,7 +354,7 @@ TEST(Sight, SeeThroughTerrainsHideNothing) {
 }
 
 TEST(Sight, VisibleIsRebuiltAndSeenIsKept) {
-    resize(80, 21);
+    resetGameGlobals(80, 21);
     updateSight(10, 10);
     ASSERT_TRUE(cellAt(12, 10).visible);
     ASSERT_FALSE(cellAt(45, 10).visible);

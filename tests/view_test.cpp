@@ -14,6 +14,7 @@
 #include "console/cells.h"
 #include "game/keylog.h"
 #include "game/state.h"
+#include "tests/game_reset.h"
 #include "world/map.h"
 #include "world/population.h"
 #include "world/terrain.h"
@@ -62,17 +63,8 @@ std::string statusText(const Picture& picture, int x, int n) {
 
 // A map of plain ground with nothing on it and every toggle off.
 void openGround(int width, int height, Point player) {
-    resize(width, height);
-    game = GameState{};
+    resetGameGlobals(width, height);
     game.player = player;
-    totalLoot = 0;
-    clearLevelLists();
-    clearPopups();
-    setStatusMessage("");
-    showMessages = true;
-    showCharacterChart = false;
-    closeKeyLogs();  // a replay left open elsewhere would mark the status line
-    vertexBatch.clear();
 }
 
 }  // namespace
@@ -375,7 +367,7 @@ TEST(CharacterChart, ReplacesTheWholePicture) {
 }
 
 TEST(CharacterChart, CentredByTruncationInASmallWindow) {
-    vertexBatch.clear();
+    resetGameGlobals();
     drawCharacterChart(100, 50);
     // Origin ((100 - 560) / 2, (50 - 288) / 2) = (-230, -119): the first cell drawn is the
     // partly visible (14, 7), which holds glyph 16 * 6 + 6.
@@ -499,7 +491,7 @@ TEST(Popups, Placement) {
 }
 
 TEST(Popups, PlacementKeepsEachPopupsOwnResult) {
-    clearPopups();
+    resetGameGlobals();
     addPopup(PopupKind::SoundWord, {20, 10}, "abc");
     addPopup(PopupKind::GuardSpeech, {30, 10}, "Hey!");
     placePopups({0, 0}, {64, 45}, {20, 10});
@@ -511,7 +503,7 @@ TEST(Popups, AHugeBoxKeepsItsPreviousPlace) {
     // Every candidate has more than 10000 cells outside a one-cell screen.
     std::string text;
     for (int line = 0; line < 60; ++line) text += std::string(200, 'x') + "\n";
-    clearPopups();
+    resetGameGlobals();
     addPopup(PopupKind::SignText, {5, 5}, text);
     popupList[0].placedAt = {7, 7};
     placePopups({0, 0}, {1, 1}, {5, 4});
@@ -528,10 +520,9 @@ CellView wideView() {
 
 // Draws one popup at (x0, y0) and returns the picture by cell.
 std::map<std::pair<int, int>, Drawn> drawOne(PopupKind kind, const char* text, Point at0) {
-    clearPopups();
+    resetGameGlobals();
     addPopup(kind, {0, 0}, text);
     popupList[0].placedAt = at0;
-    vertexBatch.clear();
     drawPopups(wideView());
     std::map<std::pair<int, int>, Drawn> cells;
     for (const auto& [pixel, cell] : decodeBatch()) cells[{pixel.first / 16, pixel.second / 16}] = cell;
@@ -593,12 +584,11 @@ TEST(Popups, EmptyText) {
 }
 
 TEST(Popups, LaterPopupsCoverEarlierOnes) {
-    clearPopups();
+    resetGameGlobals();
     addPopup(PopupKind::SignText, {0, 0}, "aaa");
     addPopup(PopupKind::SoundWord, {0, 0}, "Z");
     popupList[0].placedAt = {10, 20};
     popupList[1].placedAt = {11, 21};
-    vertexBatch.clear();
     drawPopups(wideView());
     EXPECT_EQ(at(decodeBatch(), 16 * 11, 16 * 21), (Drawn{'Z', 0x0B}));
 }
@@ -858,6 +848,30 @@ TEST(StatusLine, MessageTakesPrecedence) {
     }
 }
 
+// Rows are steps up, level and down; columns left, none and right. Only the signs count.
+TEST(StatusLine, PromptNamesTheStepInTheLastKeyFamily) {
+    const struct {
+        Point step;
+        const char *numpad, *letter;
+    } cases[] = {
+        {{-1, 1}, "Home", "7"}, {{0, 1}, "Up", "8"},    {{1, 1}, "PgUp", "9"},  {{-1, 0}, "Left", "U"},
+        {{0, 0}, "5", "I"},     {{1, 0}, "Right", "O"}, {{-1, -1}, "End", "J"}, {{0, -1}, "Down", "K"},
+        {{1, -1}, "PgDn", "L"}, {{-5, 7}, "Home", "7"}, {{3, -2}, "PgDn", "L"},
+    };
+    for (const auto& c : cases) {
+        for (bool numpad : {true, false}) {
+            openGround(10, 10, {1, 1});
+            useNumpadNames = numpad;
+            addPopup(PopupKind::SoundWord, {1, 1}, "Creak");
+            setActionPrompt(c.step.x, c.step.y, "open the door");
+            const std::string key = numpad ? c.numpad : c.letter;
+            EXPECT_EQ(statusMessage, "Press Ctrl+" + key + " to open the door.")
+                << c.step.x << ", " << c.step.y << (numpad ? " numpad" : " letters");
+            EXPECT_TRUE(popupList.empty());
+        }
+    }
+}
+
 // ---- screens ------------------------------------------------------------------------------
 
 TEST(Screens, HelpReplacesMessageAndPopups) {
@@ -885,7 +899,7 @@ TEST(Screens, KnockoutAndEnding) {
         {[] { showEndingScreen(true); }, {52, 9}, "The ship weighed anchor at dawn, taking me with it"},
     };
     for (const auto& c : cases) {
-        clearPopups();
+        resetGameGlobals();
         addPopup(PopupKind::SoundWord, {1, 1}, "x");
         c.show();
         const Popup& screen = popupList.back();
@@ -902,7 +916,7 @@ TEST(Screens, KnockoutAndEnding) {
 
 TEST(Screens, EndingMentionsTheGhostOnlyWhenUnseen) {
     for (bool spotted : {false, true}) {
-        clearPopups();
+        resetGameGlobals();
         showEndingScreen(spotted);
         const std::string& text = popupList.back().text;
         EXPECT_EQ(text.find("\nGhost: No one got a good look at you!\n") != std::string::npos, !spotted);

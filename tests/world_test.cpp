@@ -5,6 +5,7 @@
 
 #include "game/lifecycle.h"
 #include "game/state.h"
+#include "tests/game_reset.h"
 #include "world/level.h"
 #include "world/map.h"
 #include "world/placements.h"
@@ -42,6 +43,50 @@ TEST(Terrain, RulesOtherPartsRelyOn) {
     for (int closed = 28; closed <= 42; closed += 2) {
         EXPECT_TRUE(terrainType(closed).blocksMovement) << closed;
         EXPECT_FALSE(terrainType(closed + 1).blocksMovement) << closed + 1;
+    }
+}
+
+// The edges of each range, and the pairs' partners, as the actions and the city check ask them.
+TEST(Terrain, RangesAndPartners) {
+    // clang-format off
+    const struct {
+        int32_t id;
+        bool opening, closedOpening, window, light, lamp, paired, openOrLit;
+        int32_t partner;
+    } cases[] = {
+    //    id                           opening closed window light lamp  paired open   partner
+        { Terrain::Grille + 1,         false, false, false, false, false, false, false, 0 },
+        { Terrain::PortcullisClosed,   true,  true,  false, false, false, true,  false, 29 },
+        { Terrain::PortcullisOpen,     true,  false, false, false, false, true,  true,  28 },
+        { Terrain::WindowClosed - 1,   true,  false, false, false, false, true,  true,  30 },
+        { Terrain::WindowClosed,       true,  true,  true,  false, false, true,  false, 33 },
+        { Terrain::DoorClosed - 1,     true,  false, true,  false, false, true,  true,  34 },
+        { Terrain::DoorClosed,         true,  true,  false, false, false, true,  false, 37 },
+        { Terrain::SecretDoorOpen + 2, true,  false, false, false, false, true,  true,  42 },
+        { Terrain::TorchUnlit,         false, false, false, true,  false, true,  false, 45 },
+        { Terrain::TorchLit,           false, false, false, true,  false, true,  true,  44 },
+        { Terrain::LampUnlit,          false, false, false, true,  true,  true,  false, 47 },
+        { Terrain::LampLit,            false, false, false, true,  true,  true,  true,  46 },
+        { Terrain::SwitchOff,          false, false, false, false, false, false, false, 0 },
+    };
+    // clang-format on
+    for (auto c : cases) {
+        EXPECT_EQ(isOpening(c.id), c.opening) << c.id;
+        EXPECT_EQ(isClosedOpening(c.id), c.closedOpening) << c.id;
+        EXPECT_EQ(isWindow(c.id), c.window) << c.id;
+        EXPECT_EQ(isLight(c.id), c.light) << c.id;
+        EXPECT_EQ(isLamp(c.id), c.lamp) << c.id;
+        EXPECT_EQ(hasPartner(c.id), c.paired) << c.id;
+        EXPECT_EQ(isOpenOrLit(c.id), c.openOrLit) << c.id;
+        if (c.paired) {
+            EXPECT_EQ(partner(c.id), c.partner) << c.id;
+        }
+    }
+    for (int32_t id = 0; id < terrainCount; ++id) {
+        if (!hasPartner(id)) continue;
+        EXPECT_TRUE(hasPartner(partner(id))) << id;
+        EXPECT_EQ(partner(partner(id)), id) << id;
+        EXPECT_NE(isOpenOrLit(partner(id)), isOpenOrLit(id)) << id;
     }
 }
 
@@ -97,7 +142,7 @@ TEST(Mirror, DesignSquaresAndDirectionsOnTheMap) {
 
 // A small grid from rows of text, top row first, without mirroring.
 static void buildGrid(const std::vector<std::string>& rows) {
-    resize(int32_t(rows[0].size()), int32_t(rows.size()));
+    resetGameGlobals(int32_t(rows[0].size()), int32_t(rows.size()));
     for (size_t j = 0; j < rows.size(); ++j)
         for (size_t i = 0; i < rows[j].size(); ++i)
             cellAt(int32_t(i), int32_t(rows.size() - 1 - j)).terrain = terrainForChar(rows[j][i]);
@@ -173,8 +218,8 @@ static bool placedByPopulation(Point p, const MirrorTransform& m) {
 TEST(LoadLevel, CopiesTheTextThroughTheMirroringOfTheFirstDraw) {
     // The first output after seeding is the seed, so the seed chooses the mirroring.
     for (uint32_t seed : {0u, 2u, 8u, 10u}) {
+        resetGameGlobals();
         seedRandom(seed);
-        clearLevelLists();  // as a new game does before loading
         loadLevel(0);
         ASSERT_EQ(map.width, 98);
         ASSERT_EQ(map.height, 43);
@@ -204,6 +249,7 @@ static int32_t mirroredId(int32_t id, bool x, bool y) {
 }
 
 TEST(LoadLevel, MirroredCitiesAreMirrorImagesOfThePlainOne) {
+    resetGameGlobals();
     newGame(0);
     ASSERT_FALSE(mirrorFromDraw(0, 98, 43).mirrorX || mirrorFromDraw(0, 98, 43).mirrorY);
     const Map plain = map;

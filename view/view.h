@@ -33,6 +33,12 @@ void fillCells(const CellView& view, int x, int y, int width, int height, uint8_
 
 extern std::string statusMessage;
 void setStatusMessage(const std::string& text);
+// Prompts name the Ctrl key of a step in the family of the last direction key pressed: the
+// numeric keypad's names, or the digits and letters.
+extern bool useNumpadNames;
+const char* directionName(int dx, int dy);
+// Clears the popups and asks for Ctrl and the key of (dx, dy) to do the action.
+void setActionPrompt(int dx, int dy, const std::string& action);
 void drawStatusLine(int width, int height);
 int mapPercent();
 void showHelp();

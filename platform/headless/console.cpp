@@ -2,7 +2,6 @@
 #include "console/console.h"
 
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -28,7 +27,6 @@ void setWindowTitle(const char* text) { title = text ? text : ""; }
 void requestRedraw() { redrawRequested = true; }
 void requestQuit() { quitRequested = true; }
 bool isKeyDown(int virtualKey) { return keysHeld.count(virtualKey) != 0; }
-bool isCtrlDown() { return isKeyDown(VK_CONTROL); }
 int clientWidth() { return width; }
 int clientHeight() { return height; }
 
@@ -38,15 +36,9 @@ uint32_t currentTimeMs() {
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceBoot).count());
 }
 
-void debugPrint(const char* format, ...) {
+void writeDebugText(const char* text) {
     static const bool wanted = std::getenv("DUSKLIN_DEBUG") != nullptr;
-    if (!wanted) return;
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    std::fputs(buffer, stderr);
+    if (wanted) std::fputs(text, stderr);
 }
 
 static bool paint() {

@@ -1,7 +1,6 @@
 // The event loop, the paint and the console operations on SDL.
 #include <GL/gl.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -140,7 +139,6 @@ bool isKeyDown(int virtualKey) {
             return virtualKey > 0 && virtualKey < 256 && held[virtualKey];
     }
 }
-bool isCtrlDown() { return isKeyDown(VK_CONTROL); }
 
 std::optional<uint32_t> firstSeed;
 
@@ -159,13 +157,7 @@ uint32_t currentTimeMs() {
 int clientWidth() { return width; }
 int clientHeight() { return height; }
 
-void debugPrint(const char* format, ...) {
+void writeDebugText(const char* text) {
     static const bool enabled = std::getenv("DUSKLIN_DEBUG") != nullptr;
-    if (!enabled) return;
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);  // cuts long texts to fit
-    va_end(args);
-    std::fputs(buffer, stderr);
+    if (enabled) std::fputs(text, stderr);
 }

@@ -2,8 +2,6 @@
 #include <GL/gl.h>
 #include <windows.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "console/capture.h"
@@ -83,16 +81,8 @@ void setWindowTitle(const char* text) {
 void requestRedraw() { InvalidateRect(window, nullptr, FALSE); }
 void requestQuit() { PostQuitMessage(0); }
 bool isKeyDown(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
-bool isCtrlDown() { return isKeyDown(VK_CONTROL); }
 uint32_t currentTimeMs() { return timeGetTime(); }
 int clientWidth() { return width; }
 int clientHeight() { return height; }
 
-void debugPrint(const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);  // cuts long texts to fit
-    va_end(args);
-    OutputDebugStringA(buffer);
-}
+void writeDebugText(const char* text) { OutputDebugStringA(text); }

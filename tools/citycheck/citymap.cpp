@@ -32,11 +32,11 @@ void placeFixtures() {
 std::string terrainName(int32_t id) {
     const std::string number = "(" + std::to_string(id) + ")";
     if (id < 0 || id >= terrainCount) return "unknown terrain " + number;
-    if (id >= 32 && id <= 43) {
+    if (isOpening(id) && id >= Terrain::WindowClosed) {
         // Windows, doors and secret doors: closed and open, up-down and then left-right.
         static const char* const kinds[] = {"window", "door", "secret door"};
-        const int32_t k = id - 32;
-        return std::string(k % 2 ? "open " : "") + kinds[k / 4] + " " + number +
+        const int32_t k = id - Terrain::WindowClosed;
+        return std::string(isOpenOrLit(id) ? "open " : "") + kinds[k / 4] + " " + number +
                (k % 4 < 2 ? " in an up-down wall" : " in a left-right wall");
     }
     // clang-format off
@@ -81,7 +81,7 @@ void checkPlacedSquares(const CityText& text, Problems& problems) {
     buildCityMap(text);
     // Population only flips these, so the text must hold their other state.
     for (const SquareTerrain& s : initialSquares)
-        expect({s.square, {s.terrain ^ 1}, "population's first step"}, problems);
+        expect({s.square, {partner(s.terrain)}, "population's first step"}, problems);
     setInitialSquares();
 
     for (std::size_t i = 0; i < std::size(lockPlacements); ++i) {

@@ -57,11 +57,8 @@ static bool playerCanEnter(Point p) {
     const Cell& cell = cellAt(p);
     const int32_t t = cell.terrain;
     if (!terrainType(t).blocksMovement) return true;
-    // Closed portcullises, windows, doors and secret doors are the even ids below the torches.
-    const bool closedThing = t >= Terrain::PortcullisClosed && t < Terrain::TorchUnlit && t % 2 == 0;
-    if (!closedThing) return false;
-    const bool isWindow = t >= Terrain::WindowClosed && t < Terrain::DoorClosed;
-    return isWindow || !cell.switchControlled;
+    if (!isClosedOpening(t)) return false;
+    return isWindow(t) || !cell.switchControlled;
 }
 
 static void checkRoute(const std::string& who, std::span<const DesignSquare> route, Problems& problems) {

@@ -1,0 +1,9 @@
+#pragma once
+// One reset of every game global to its value at program start, so that no test depends on the
+// tests run before it. Each test's own fixture sets only what it needs on top.
+#include <cstdint>
+
+// The map is left empty, as before the first game.
+void resetGameGlobals();
+// The map is width x height squares of plain ground.
+void resetGameGlobals(int32_t width, int32_t height);
