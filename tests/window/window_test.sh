@@ -2,11 +2,12 @@
 # One test of a window front end, used as a player would: the program runs on a private X
 # display, gets real key presses, writes its frames and recordings, and is closed.
 #
-#   window_test.sh CASE FRONT     CASE: window | keys | frames | resize (or prefix)    FRONT: sdl | wine
+#   window_test.sh CASE FRONT     CASE: window | keys | frames | resize | endings (or prefix)
+#                                 FRONT: sdl | wine
 #
 # Environment: DUSKLIN (the Linux program), DUSKLIN_EXE (the Windows program), HEADLESS (the
 # headless program), CLOSE_WINDOW (the helper that closes a window), WORK (a scratch folder),
-# WINEPREFIX (for wine).
+# WINEPREFIX (for wine); KEEP_FRAMES set keeps the capture files of a passing endings case.
 set -u
 
 CASE=$1
@@ -177,14 +178,35 @@ FRAMES_LOG=(98 32 114 112 17 83 102 17 68 113) # Numpad2 Space F3 F1 Ctrl+S Nump
 FRAMES_BEFORE_F3=2 # records before F3
 FRAMES_AFTER_F3=5  # records after it
 
-# wait_file NAME: the program must write this capture file within 30 s.
+# wait_file NAME [SIZE]: the program must write this capture file, at least SIZE bytes of it
+# (by default a bitmap's headers), within 30 s.
 wait_file() {
-    for _ in $(seq 120); do
-        [ -f "$1" ] && [ "$(stat -c %s "$1")" -ge 54 ] && return 0
+    local size=${2:-54}
+    for _ in $(seq 600); do
+        [ -f "$1" ] && [ "$(stat -c %s "$1")" -ge "$size" ] && return 0
         kill -0 "$PROGRAM_PID" 2>/dev/null || fail "the program ended before writing $1"
-        sleep 0.25
+        sleep 0.05
     done
-    fail "no $1 after 30 s"
+    fail "no $1 of $size bytes after 30 s"
+}
+
+# same_frame EXPECTED GOT: a window's capture file must be the headless program's, byte for byte.
+same_frame() {
+    cmp -s "$1" "$2" && return 0
+    local diff pixels
+    diff="$WORK/diff-$(basename "${2%.bmp}").png"
+    pixels=$(compare -metric AE "$1" "$2" "$diff" 2>&1)
+    fail "$2 differs from the headless frame $1: $(cmp "$1" "$2" | head -1), $pixels pixels differ (see $diff)"
+}
+
+# same_frames HEADLESS_DIR WINDOW_DIR: the window wrote the headless program's capture files, the
+# same names and the same bytes.
+same_frames() {
+    local expected got name
+    expected=$(cd "$1" && ls dusklin*.bmp 2>/dev/null)
+    got=$(cd "$2" && ls dusklin*.bmp 2>/dev/null)
+    [ "$got" = "$expected" ] || fail "frames written: ${got//$'\n'/ }, expected: ${expected//$'\n'/ }"
+    for name in $expected; do same_frame "$1/$name" "$2/$name"; done
 }
 
 case_frames() {
@@ -216,16 +238,7 @@ case_frames() {
     xdotool key Escape || fail "xdotool failed"
     wait_exit 0
     cd ..
-    local got
-    got=$(cd window && ls dusklin*.bmp)
-    [ "$(echo $got)" = "$(echo $expected)" ] || fail "frames written: $(echo $got), expected: $(echo $expected)"
-    for name in $expected; do
-        if ! cmp -s "headless/$name" "window/$name"; then
-            local pixels
-            pixels=$(compare -metric AE "headless/$name" "window/$name" "diff-${name%.bmp}.png" 2>&1)
-            fail "$name differs from the headless frame: $(cmp "headless/$name" "window/$name" | head -1), $pixels pixels differ (see $WORK/diff-${name%.bmp}.png)"
-        fi
-    done
+    same_frames headless window
 }
 
 # count_frames: how many capture files the program has written so far.
@@ -254,10 +267,100 @@ case_resize() {
     wait_file dusklin0001.bmp
     sleep 2 # room for a second paint to show up
     [ "$(count_frames)" = 2 ] || fail "the resize wrote $(($(count_frames) - 1)) files, expected 1"
-    cmp -s ../headless/dusklin0000.bmp dusklin0001.bmp ||
-        fail "the resized frame differs from the headless frame: $(cmp ../headless/dusklin0000.bmp dusklin0001.bmp | head -1)"
+    same_frame ../headless/dusklin0000.bmp dusklin0001.bmp
     xdotool key F12 Escape || fail "xdotool failed"
     wait_exit 0
+}
+
+# x_key NAME: sets XKEY to the xdotool key for a headless key name. Without NumLock the keypad's
+# 5 is VK_CLEAR, and xdotool reaches it only by its key code.
+x_key() {
+    local name=${1#Ctrl+} modifier=""
+    [ "$name" != "$1" ] && modifier=ctrl+
+    case $name in
+    UP | DOWN | LEFT | RIGHT | HOME | END | PRIOR | NEXT) name=${name,,} && name=${name^} ;;
+    CLEAR) name=84 ;;
+    ESCAPE) name=Escape ;;
+    F[1-9] | F1[0-2]) ;;
+    [A-Z]) name=${name,,} ;;
+    *) return 1 ;;
+    esac
+    XKEY=$modifier$name
+}
+
+# start_game SEED: the front end with a live first game from SEED. The Windows program takes
+# its seed only from a key log, so it plays back one that holds no keys and leaves it at the
+# first press; the paint of that press must be over before a capture starts.
+start_game() {
+    if [ "$FRONT" = wine ]; then
+        write_key_log seed.log "$1"
+        start_program seed.log
+        find_window
+        xdotool key F12 || fail "xdotool failed"
+        sleep 1
+    else
+        start_program --seed "$1"
+        find_window
+    fi
+}
+
+# play_frames KEY...: presses the keys in the window one by one, each after the frame of the key
+# before it is written whole (as large as the headless program's), so that no paints merge.
+play_frames() {
+    local key name n
+    n=$(count_frames)
+    for key in "$@"; do
+        x_key "$key" || fail "no xdotool key for $key"
+        xdotool key "$XKEY" || fail "xdotool failed"
+        name=$(printf 'dusklin%04d.bmp' "$n")
+        [ -f "../headless/$name" ] || fail "$key paints a frame the headless program did not paint"
+        wait_file "$name" "$(stat -c %s "../headless/$name")"
+        n=$((n + 1))
+    done
+}
+
+# Both ends of one game, played with real keys from the bow cabin next to the Captain's round.
+# First out to the quay and up to the lamps at the gate, where the guard in the street behind
+# the portcullis sees the thief, chases him and knocks him out. Then the knock-out screen's
+# Ctrl+R, and the same game again: all the gold, out on deck to meet the Captain on his round,
+# a bump that asks him and Ctrl with the same direction that sets sail.
+ENDINGS_SEED=1
+KNOCKOUT_KEYS=(DOWN DOWN DOWN NEXT NEXT NEXT NEXT RIGHT RIGHT RIGHT RIGHT RIGHT PRIOR
+    UP UP UP UP UP UP UP UP UP UP UP UP PRIOR RIGHT CLEAR CLEAR CLEAR CLEAR CLEAR CLEAR CLEAR)
+SAIL_KEYS=(Ctrl+R Ctrl+W DOWN DOWN DOWN CLEAR CLEAR CLEAR CLEAR CLEAR CLEAR DOWN NEXT Ctrl+NEXT)
+
+# state_has FILE PATTERN WHAT: the headless state must match the extended regular expression.
+state_has() { grep -Eq "$2" "$1" || fail "the keys no longer lead to $3: see $WORK/$1"; }
+
+case_endings() {
+    mkdir headless window
+    # The runs must still end as they are meant to, or the frames would show some other game.
+    "$HEADLESS" --seed $ENDINGS_SEED --keys "${KNOCKOUT_KEYS[*]}" --state knockout.json >headless/out.txt 2>&1 ||
+        fail "the headless program failed: $(cat headless/out.txt)"
+    # Only a chasing guard knocks, and only a guard marks the thief as spotted.
+    state_has knockout.json '"spotted": true' "a spotted thief"
+    state_has knockout.json '"gameOver": true' "a game over"
+    state_has knockout.json '"text":"Unconsciousness prevails' "the knock-out screen"
+    (cd headless && "$HEADLESS" --seed $ENDINGS_SEED --keys "F3 ${KNOCKOUT_KEYS[*]} ${SAIL_KEYS[*]}" \
+        --state ../sailed.json >out.txt 2>&1) || fail "the headless program failed: $(cat headless/out.txt)"
+    state_has sailed.json '"gameOver": true' "a game over"
+    state_has sailed.json '"text":"The ship weighed anchor at dawn' "the ending screen"
+    local keys=$((${#KNOCKOUT_KEYS[@]} + ${#SAIL_KEYS[@]}))
+    [ "$(cd headless && count_frames)" = $keys ] ||
+        fail "the headless program wrote $(cd headless && count_frames) frames for $keys keys that each paint one"
+
+    start_display
+    cd window || exit 1
+    start_game $ENDINGS_SEED
+    # Capture starts with the next key's paint.
+    xdotool key F3 || fail "xdotool failed"
+    play_frames "${KNOCKOUT_KEYS[@]}" "${SAIL_KEYS[@]}"
+    xdotool key Escape || fail "xdotool failed"
+    wait_exit 0
+    cd ..
+    same_frames headless window
+    # Some 50 frames of 2 MB each: a passing run keeps none unless asked to.
+    [ -n "${KEEP_FRAMES:-}" ] || rm -f headless/dusklin*.bmp window/dusklin*.bmp
 }
 
 # A fresh Wine prefix, made once before the Wine tests: its first start takes a while.
@@ -273,6 +376,7 @@ window) case_window ;;
 keys) case_keys ;;
 frames) case_frames ;;
 resize) case_resize ;;
+endings) case_endings ;;
 *) fail "unknown case $CASE" ;;
 esac
 echo "ok ($FRONT $CASE)"
