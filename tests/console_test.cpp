@@ -16,8 +16,7 @@
 #include "console/raster.h"
 #include "tests/fake_console.h"
 #include "tests/game_reset.h"
-
-void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+#include "tests/printers.h"
 
 namespace {
 

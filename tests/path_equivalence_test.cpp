@@ -8,14 +8,13 @@
 #include "game/state.h"
 #include "sight/paths.h"
 #include "tests/game_reset.h"
+#include "tests/printers.h"
 #include "tests/reference_paths.h"
 #include "world/map.h"
 #include "world/random.h"
 #include "world/terrain.h"
 
 namespace {
-
-void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
 
 // Both searches from the same generator state must give the same step and leave the generator
 // in the same state.
