@@ -170,6 +170,24 @@ TEST(Cooldown, RunningOutStartsHisTalkAgain) {
     EXPECT_EQ(spottedLines.cursor, 4);
 }
 
+TEST(Cooldown, TheQuietTurnThatEndsItStillLooksForChanges) {
+    Captain& captain = fieldCaptain(GuardState::Patrolling, awaySquare, false);
+    captain.route = {captainSquare};
+    captain.routeIndex = 0;
+    captain.greetCooldown = 1;
+    chatterLines.cursor = 5;
+    WatchList* list = newWatchList();
+    list->entries.push_back({{10, 13}, Terrain::DoorClosed});
+    cellAt(10, 13).terrain = Terrain::DoorOpen;
+    captain.watchList = list;
+    updateCaptains();
+    EXPECT_EQ(captain.greetCooldown, 0);
+    EXPECT_EQ(chatterLines.cursor, 0);
+    EXPECT_EQ(captain.state, GuardState::Fixing);
+    EXPECT_EQ(captain.target, (Point{10, 13}));
+    EXPECT_EQ(lastLine(), "The door is open!");
+}
+
 TEST(Cooldown, ThirtyQuietTurnsAfterATalkHeStartsOver) {
     const struct {
         int quietTurns;
@@ -242,6 +260,75 @@ TEST(Meet, ADarkPlayerIsApproachedButNeverKnockedOrSteppedOnThenGreeted) {
     EXPECT_EQ(captain.state, GuardState::Patrolling);
     EXPECT_EQ(game.life, 5);
     EXPECT_FALSE(game.spotted);
+}
+
+TEST(Alert, WithoutASightOfThePlayerHeActsAsAGuardButAnswersNoAlarm) {
+    using enum GuardState;
+    constexpr int32_t drawn = -1;  // the counter is randomBelow(4) + 2
+    const struct {
+        const char* name;
+        GuardState state;
+        bool heard;
+        int32_t counterBefore;
+        GuardState after;
+        int32_t counter;
+        Point target;
+        const char* line;
+    } cases[] = {
+        // clang-format off
+        {"watching hears",           Watching,      true,  3, Investigating, drawn, awaySquare,    "That noise again..."},
+        {"listening hears",          Listening,     true,  3, Investigating, drawn, awaySquare,    "That noise again..."},
+        {"watching calms down",      Watching,      false, 1, Patrolling,    0,     waypoint,      "I thought I saw something."},
+        {"listening calms down",     Listening,     false, 1, Patrolling,    0,     waypoint,      "I thought I heard something."},
+        {"listening waits",          Listening,     false, 3, Listening,     2,     captainSquare, ""},
+        {"investigating hears",      Investigating, true,  3, Investigating, 2,     awaySquare,    ""},
+        {"investigating gives up",   Investigating, false, 1, Patrolling,    0,     waypoint,      "Guess it was nothing."},
+        {"searching hears",          Searching,     true,  3, Searching,     2,     awaySquare,    ""},
+        {"searching gives up",       Searching,     false, 1, Patrolling,    0,     waypoint,      "(huff, huff)"},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        Captain& captain = fieldCaptain(c.state, awaySquare, false);
+        captain.heardNoise = c.heard;
+        captain.counter = c.counterBefore;
+        captain.target = captainSquare;  // no step for those that walk, so their counters run down
+        sawNothingLines.cursor = heardNothingLines.cursor = 4;  // where the two groups differ
+        const int32_t alertTurns = nextAlertTurns();
+        const RandomGenerator before = randomGenerator;
+
+        updateCaptains();
+        EXPECT_EQ(captain.state, c.after) << c.name;
+        EXPECT_EQ(captain.counter, c.counter == drawn ? alertTurns : c.counter) << c.name;
+        EXPECT_EQ(drawsSince(before), c.counter == drawn ? 1 : 0) << c.name;
+        EXPECT_EQ(captain.target, c.target) << c.name;
+        EXPECT_EQ(captain.position, captainSquare) << c.name;
+        EXPECT_EQ(lastLine(), c.line) << c.name;
+        EXPECT_EQ(captain.greetCooldown, 0) << c.name;
+    }
+}
+
+TEST(Speech, HisLinesAreShownNearThePlayerAsHisOwnButAlwaysUsedUp) {
+    const struct {
+        Point offset;
+        bool showAll, shown;
+    } cases[] = {
+        {{14, 0}, false, true},   // 196
+        {{14, 2}, false, false},  // 200
+        {{0, -15}, true, true},
+    };
+    for (auto c : cases) {
+        openGround(40, 40, Point{20, 20} + c.offset);
+        game.showAll = c.showAll;
+        putCaptain({20, 20}).heardNoise = true;
+        updateCaptains();
+        EXPECT_EQ(captainList[0].state, GuardState::Listening) << "offset " << c.offset;
+        EXPECT_TRUE(captainList[0].spoke) << "offset " << c.offset;
+        EXPECT_EQ(heardSomethingLines.cursor, 1) << "offset " << c.offset;
+        EXPECT_EQ(popupTexts(PopupKind::CaptainSpeech),
+                  (c.shown ? std::vector<std::string>{"Huh?"} : std::vector<std::string>{}))
+            << "offset " << c.offset;
+        EXPECT_TRUE(popupTexts(PopupKind::GuardSpeech).empty()) << "offset " << c.offset;
+    }
 }
 
 // ---- chasing and walking ------------------------------------------------------------------

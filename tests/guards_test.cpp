@@ -6,6 +6,7 @@
 
 #include "actions/actions.h"
 #include "game/lifecycle.h"
+#include "sight/paths.h"
 #include "tests/characters_fixture.h"
 
 namespace {
@@ -74,6 +75,19 @@ TEST(Guards, AreCreatedFacingAsIfTheyHadWalkedInFromTheRouteEnd) {
     EXPECT_EQ(guard.lastStep, (Point{0, -1}));
     EXPECT_EQ(guard.state, GuardState::Patrolling);
     EXPECT_EQ(guard.watchList, list);
+}
+
+TEST(Guards, ACreatedGuardFacesNowhereWhenAnEarlierOneStandsInItsWay) {
+    const struct {
+        bool earlierGuard;
+        Point lastStep;
+    } cases[] = {{false, {-1, 0}}, {true, {0, 0}}};
+    for (auto c : cases) {
+        drawnMap({"XXXXXXX", "......@", "XXXXXXX"});
+        if (c.earlierGuard) addGuard({{2, 1}}, nullptr);
+        addGuard({{1, 1}, {4, 1}}, nullptr);
+        EXPECT_EQ(guardList.back().lastStep, c.lastStep) << (c.earlierGuard ? "blocked" : "free");
+    }
 }
 
 TEST(Patrol, WalksItsRouteAndStartsItAgain) {
@@ -177,6 +191,7 @@ TEST(Patrol, AGuardThatNoticesALampWorkedByALeverFlipsTheLeverBack) {
 // ---- Watching and Listening -----------------------------------------------------------------
 
 TEST(Waiting, TheFirstThingPerceivedDecides) {
+    const Point waitTarget{4, 10};
     using enum GuardState;
     using enum Player;
     const struct {
@@ -198,12 +213,13 @@ TEST(Waiting, TheFirstThingPerceivedDecides) {
         {"listening alarmed",         Listening, {Away, false, true},    1, Searching,     guardSquare, alarmSquare, 5, false, "Where?"},
         {"watching calms down",       Watching,  {Away, false, false},   1, Patrolling,    guardSquare, {16, 10},    5, false, "I thought I saw something."},
         {"listening calms down",      Listening, {Away, false, false},   1, Patrolling,    guardSquare, {16, 10},    5, false, "I thought I heard something."},
-        {"waits on",                  Listening, {Away, false, false},   2, Listening,     guardSquare, guardSquare, 5, false, ""},
+        {"waits on",                  Listening, {Away, false, false},   2, Listening,     guardSquare, waitTarget,  5, false, ""},
         // clang-format on
     };
     for (const auto& c : cases) {
         Guard& guard = sceneGuard(c.state, c.scene);
         guard.counter = c.counterBefore;
+        guard.target = waitTarget;  // somewhere to walk to, which a waiting guard does not
         sawNothingLines.cursor = heardNothingLines.cursor = 4;  // where the two groups differ
         const int32_t alertTurns = nextAlertTurns();
         const RandomGenerator before = randomGenerator;
@@ -467,6 +483,51 @@ TEST(Counters, AlertTurnsComeFromOneDrawBelowFour) {
             EXPECT_EQ(drawsSince(before), 1) << c.name << " seed " << seed;
         }
     }
+}
+
+TEST(Counters, GuardsGlimpsingInTheSameTurnDrawInListOrder) {
+    openGround(21, 21, {10, 10});
+    cellAt(game.player).lit = true;
+    putGuard({13, 10});
+    putGuard({7, 10});
+    const RandomGenerator start = randomGenerator;
+    const int32_t first = randomBelow(4) + 2, second = randomBelow(4) + 2;
+    randomGenerator = start;
+    ASSERT_NE(first, second) << "the seed must tell the two draws apart";
+    updateGuards();
+    EXPECT_EQ(guardList[0].counter, first);
+    EXPECT_EQ(guardList[1].counter, second);
+    EXPECT_EQ(popupTexts(PopupKind::GuardSpeech), (std::vector<std::string>{"Who goes there?", "Huh?"}));
+}
+
+TEST(Counters, APatrollingGuardDrawsItsAlertTurnsAfterItsStep) {
+    // Two squares east and one north: equally cheap ways there, so the walk draws.
+    const Point from{10, 10}, waypoint{12, 11};
+    bool found = false;
+    for (uint32_t seed = 1; seed <= 20 && !found; ++seed) {
+        openGround(21, 21, {14, 14});  // ahead of either first step
+        cellAt(game.player).lit = true;
+        Guard& guard = putGuard(from);
+        guard.route = {from, waypoint};
+        seedRandom(seed);
+        const RandomGenerator start = randomGenerator;
+        const int32_t drawnFirst = randomBelow(4) + 2;
+        randomGenerator = start;
+        const Point step = stepToward(from, waypoint);
+        const int32_t walkDraws = drawsSince(start);
+        const int32_t afterWalk = randomBelow(4) + 2;
+        randomGenerator = start;
+        ASSERT_GT(walkDraws, 0);
+        if (drawnFirst == afterWalk) continue;  // this seed cannot tell the orders apart
+        found = true;
+
+        updateGuards();
+        EXPECT_EQ(guard.lastStep, step) << "seed " << seed;
+        ASSERT_EQ(guard.state, GuardState::Watching) << "seed " << seed;
+        EXPECT_EQ(guard.counter, afterWalk) << "seed " << seed;
+        EXPECT_EQ(drawsSince(start), walkDraws + 1) << "seed " << seed;
+    }
+    EXPECT_TRUE(found);
 }
 
 // ---- speech and knocks over a whole turn ----------------------------------------------------

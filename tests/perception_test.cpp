@@ -277,6 +277,34 @@ TEST(Earshot, SoundGoesRoundAWallOnlyWithinRangeOfThePlayer) {
     }
 }
 
+TEST(Earshot, MarksTheSquaresASoundReachesInStraightStepsOnly) {
+    // A diagonal line of walls: sound that slipped between corners would get past it.
+    const std::vector<std::string> map6 = {
+        "......", "......", "X.....", ".X....", "..X...", "@..X..",
+    };
+    const struct {
+        const char* name;
+        Point source;
+        int32_t range;
+        std::vector<std::string> marked;  // top row first, 'o' marked
+    } cases[] = {
+        {"from the player", {0, 0}, 75, {"......", "......", "......", "o.....", "oo....", "ooo..."}},
+        {"strictly below the range", {0, 0}, 4, {"......", "......", "......", "......", "oo....", "oo...."}},
+        // The source is marked whatever it is, and the sound leaves it both ways.
+        {"from inside the wall", {3, 0}, 75, {"oooooo", "oooooo", ".ooooo", "o.oooo", "oo.ooo", "oooooo"}},
+    };
+    for (const auto& c : cases) {
+        drawnMap(map6);
+        cellAt(5, 5).soundMark = true;  // left over from an earlier sound
+        floodSound(c.source, c.range);
+        std::vector<std::string> marked(6, std::string(6, '.'));
+        for (int32_t x = 0; x < 6; ++x)
+            for (int32_t y = 0; y < 6; ++y)
+                if (cellAt(x, y).soundMark) marked[std::size_t(5 - y)][std::size_t(x)] = 'o';
+        EXPECT_EQ(marked, c.marked) << c.name;
+    }
+}
+
 TEST(Earshot, AGuardInAClosedDoorwayHearsOnlyWhatStartsThere) {
     drawnMap({"XXXXX", "@.-..", "XXXXX"});
     putGuard({2, 1});
