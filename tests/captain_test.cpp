@@ -117,6 +117,7 @@ TEST(Cooldown, HoldsWhileHeSeesOrHearsThePlayer) {
         {"patrolling, quiet", GuardState::Patrolling, false, false, 5, GuardState::Patrolling, 4, ""},
         {"watching, quiet", GuardState::Watching, false, false, 5, GuardState::Watching, 5, ""},
         {"searching, quiet", GuardState::Searching, false, false, 5, GuardState::Searching, 5, ""},
+        {"fixing, quiet", GuardState::Fixing, false, false, 5, GuardState::Fixing, 5, ""},
         {"patrolling, sees, no cooldown", GuardState::Patrolling, true, false, 0, GuardState::Watching, 0,
          "Who goes there?"},
         {"patrolling, hears, no cooldown", GuardState::Patrolling, false, true, 0, GuardState::Listening, 0,

@@ -435,6 +435,33 @@ TEST(Fixing, PutsTheSquareRightOnArrivalOrWalksOn) {
     }
 }
 
+TEST(Fixing, AGuardLaterInTheTurnSeesTheSquareAlreadyPutRight) {
+    // Two guards share one watch list; the first stands beside the dark lamp, putting it right.
+    for (bool fixerFirst : {true, false}) {
+        openGround(21, 7, {20, 6});
+        const Point lamp{5, 3};
+        cellAt(lamp).terrain = Terrain::LampLit;
+        WatchList* list = newWatchList();
+        watchSquare(list, lamp);
+        cellAt(lamp).terrain = Terrain::LampUnlit;
+        auto putFixer = [&] {
+            Guard& fixer = putGuard({4, 3}, GuardState::Fixing);
+            fixer.watchList = list;
+            fixer.target = lamp;
+            fixer.counter = 3;
+        };
+        if (fixerFirst) putFixer();
+        putGuard({10, 3}).watchList = list;
+        if (!fixerFirst) putFixer();
+        const Guard& watcher = guardList[fixerFirst ? 1 : 0];
+
+        updateGuards();
+        EXPECT_EQ(cellAt(lamp).terrain, Terrain::LampLit);
+        EXPECT_EQ(watcher.state, fixerFirst ? GuardState::Patrolling : GuardState::Fixing)
+            << (fixerFirst ? "fixed before it looked" : "it looked before the fix");
+    }
+}
+
 TEST(Fixing, HavingPutItRightTheGuardSeesAsACalmOne) {
     // A lit player at squared distance 113 from where it stands, or 100 after a step on its way:
     // in an alert guard's sight, not in a calm one's.
