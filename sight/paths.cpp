@@ -46,9 +46,9 @@ constexpr Point directions[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 
 // order.
 //
 // best[] says where each square stands in the search: not reached yet, closed, or open at that
-// cost. terrain[] is the squares' path cost for this search; once a square's occupant is known,
-// his surcharge is added to it and occupiedFlag set, which sends every step onto the square
-// through the full test of whom he faces.
+// cost. terrain[] is each square's cost to step onto for this search: the terrain's path cost,
+// and for a square someone stands on his surcharge on top and occupiedFlag, with facing[] the
+// square he walks at.
 constexpr int32_t unreached = INT32_MAX, closed = -1;
 constexpr int32_t occupiedFlag = 1 << 30, costBits = occupiedFlag - 1;
 
@@ -67,6 +67,12 @@ struct Search {
     std::vector<int32_t> touched;  // the squares whose best[] the last search set
     std::size_t touchedCount = 0;
     std::vector<OpenEntry> open;  // every square can be offered a lower cost at most eight times
+    std::vector<StandingOccupant> occupants;
+    // A column's terrain[] is copied from the map when the search first comes near it: a short
+    // search reads a few columns of the city, and copying them all would cost it more than its
+    // own work. columnSearch[x + 1] is the number of the search that last copied column x.
+    std::vector<uint32_t> columnSearch;
+    uint32_t number = 0;
 };
 Search search;
 
@@ -86,19 +92,44 @@ void prepareSearch() {
         search.touched.assign(map.cells.size(), 0);
         search.touchedCount = 0;
         search.open.assign(8 * map.cells.size() + 1, OpenEntry{});
+        search.columnSearch.assign(std::size_t(map.width + 2), 0);
+        search.number = 0;
     }
     for (std::size_t i = 0; i < search.touchedCount; ++i)
         search.best[std::size_t(search.touched[i])] = unreached;
     search.touchedCount = 0;
-    // Locals, so that the compiler need not fear that the copy overwrites the map's size.
-    const Cell* const cells = map.cells.data();
-    const int32_t width = map.width, height = map.height, stride = search.stride;
-    int32_t* const terrain = search.terrain.data();
-    for (int32_t x = 0; x < width; ++x) {
-        int32_t* column = terrain + std::size_t((x + 1) * stride + 1);
-        const Cell* source = cells + std::size_t(x) * std::size_t(height);
-        for (int32_t y = 0; y < height; ++y) column[y] = terrainTable[source[y].terrain].pathCost;
+    if (++search.number == 0) {
+        std::fill(search.columnSearch.begin(), search.columnSearch.end(), 0);
+        search.number = 1;
     }
+    // The border columns stay impassable: every search counts them as copied.
+    search.columnSearch.front() = search.columnSearch.back() = search.number;
+    listOccupants(search.occupants);
+}
+
+void copyColumn(int32_t x) {
+    search.columnSearch[std::size_t(x + 1)] = search.number;
+    const int32_t height = map.height;
+    int32_t* const column = search.terrain.data() + std::size_t((x + 1) * search.stride + 1);
+    const Cell* const source = map.cells.data() + std::size_t(x) * std::size_t(height);
+    for (int32_t y = 0; y < height; ++y) column[y] = terrainTable[source[y].terrain].pathCost;
+    // The first listed on a square is the one who counts. Nobody stands in the way on a square
+    // that is impassable already, and its cost must stay the impassable value.
+    for (const StandingOccupant& o : search.occupants) {
+        if (o.square.x != x || o.square.y < 0 || o.square.y >= height) continue;
+        int32_t& cost = column[o.square.y];
+        if (cost == impassable || (cost & occupiedFlag)) continue;
+        cost = (cost + occupiedSurcharge) | occupiedFlag;
+        const Point faced = o.square + o.lastStep;
+        search.facing[std::size_t(squareIndex(o.square))] = inBounds(faced) ? squareIndex(faced) : -1;
+    }
+}
+
+// Before a square's neighbours are read.
+inline void copyColumnsAround(int32_t x) {
+    const uint32_t* const copied = search.columnSearch.data() + x;  // columns x - 1 to x + 1
+    for (int32_t c = 0; c < 3; ++c)
+        if (copied[c] != search.number) copyColumn(x - 1 + c);
 }
 
 // A square's neighbourhood is read as three columns of four squares (from the row below it to
@@ -124,10 +155,9 @@ unsigned directionBits(unsigned laneBits) {
            laneDirections.column[2][laneBits >> 8];
 }
 
-// For the square n reached at `cost`: g, what each step to a neighbour would cost it (with what
-// is known of the neighbour's occupant), and as bits by direction the neighbours that are
-// passable and those worth a closer look: new, or open and offered a cost at most their own, or
-// occupied. Closed squares are never worth it: their best[] is below any cost.
+// For the square n reached at `cost`: g, what each step to a neighbour would cost it, and as
+// bits by direction the neighbours that are passable and those worth a closer look: new, or open
+// and offered a cost at most their own. Closed squares never are: their best[] is below any cost.
 struct Neighbourhood {
     int32_t g[12];
     unsigned passable, worth;
@@ -138,7 +168,7 @@ Neighbourhood lookAround(const int32_t* terrain, const int32_t* best, int32_t n,
                          int32_t cost) {
     Neighbourhood r;
     const __m128i costs = _mm_set1_epi32(cost), bits = _mm_set1_epi32(costBits);
-    const __m128i flag = _mm_set1_epi32(occupiedFlag), none = _mm_set1_epi32(impassable);
+    const __m128i none = _mm_set1_epi32(impassable);
     unsigned blocked = 0, notWorth = 0;
     for (int c = 0; c < 3; ++c) {
         const int32_t first = n + (c - 1) * stride - 1;
@@ -147,8 +177,7 @@ Neighbourhood lookAround(const int32_t* terrain, const int32_t* best, int32_t n,
         const __m128i extra = _mm_loadu_si128(reinterpret_cast<const __m128i*>(laneExtra + 4 * c));
         const __m128i g = _mm_add_epi32(_mm_add_epi32(costs, _mm_and_si128(t, bits)), extra);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(r.g + 4 * c), g);
-        const __m128i occupied = _mm_cmpeq_epi32(_mm_and_si128(t, flag), flag);
-        const __m128i dearer = _mm_andnot_si128(occupied, _mm_cmpgt_epi32(g, b));
+        const __m128i dearer = _mm_cmpgt_epi32(g, b);
         blocked |= unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(t, none)))) << (4 * c);
         notWorth |= unsigned(_mm_movemask_ps(_mm_castsi128_ps(dearer))) << (4 * c);
     }
@@ -166,7 +195,7 @@ Neighbourhood lookAround(const int32_t* terrain, const int32_t* best, int32_t n,
         const int32_t t = terrain[i];
         r.g[lane] = cost + (t & costBits) + laneExtra[lane];
         blocked |= unsigned(t == impassable) << lane;
-        notWorth |= unsigned(r.g[lane] > best[i] && !(t & occupiedFlag)) << lane;
+        notWorth |= unsigned(r.g[lane] > best[i]) << lane;
     }
     r.passable = directionBits(~blocked & 0xFFFu);
     r.worth = directionBits(~notWorth & 0xFFFu);
@@ -185,11 +214,12 @@ unsigned withoutCutCorners(unsigned passable) {
 }  // namespace
 
 Point stepToward(Point from, Point to) {
-    if (from == to) return {0, 0};
+    // Walkers stand on the map; the search numbers only its squares.
+    if (from == to || !inBounds(from)) return {0, 0};
     prepareSearch();
     int32_t* const terrain = search.terrain.data();
     int32_t* const best = search.best.data();
-    int32_t* const facing = search.facing.data();
+    const int32_t* const facing = search.facing.data();
     NodeInfo* const info = search.info.data();
     int32_t* const touched = search.touched.data();
     std::size_t touchedCount = 0;
@@ -225,27 +255,16 @@ Point stepToward(Point from, Point to) {
             nearestEstimate = node.estimate;
             nearestCost = cost;
         }
-        Neighbourhood around = lookAround(terrain, best, n, stride, cost);
+        copyColumnsAround(node.x);
+        const Neighbourhood around = lookAround(terrain, best, n, stride, cost);
         for (unsigned worth = around.worth & withoutCutCorners(around.passable); worth != 0;
              worth &= worth - 1) {
             const int d = std::countr_zero(worth);
             const int32_t p = n + offsets[d];
-            int32_t g = around.g[laneOf[d]];
-            const int32_t known = best[p];
-            if (known == closed) continue;
-            if (known == unreached && !(terrain[p] & occupiedFlag)) {
-                // First time this search reaches the square: ask who stands on it.
-                const Point square = {node.x + directions[d].x, node.y + directions[d].y};
-                const Occupant occupant = occupantAt(square);
-                if (occupant.present) {
-                    const Point faced = square + occupant.lastStep;
-                    facing[p] = inBounds(faced) ? squareIndex(faced) : -1;
-                    terrain[p] = (terrain[p] + occupiedSurcharge) | occupiedFlag;
-                    g += occupiedSurcharge;
-                }
-            }
             // Never into someone walking straight at the square the step comes from.
             if ((terrain[p] & occupiedFlag) && facing[p] == n) continue;
+            const int32_t g = around.g[laneOf[d]];
+            const int32_t known = best[p];
             NodeInfo& next = info[p];
             if (known == unreached) {
                 const Point square = {node.x + directions[d].x, node.y + directions[d].y};
@@ -258,7 +277,7 @@ Point stepToward(Point from, Point to) {
                 next.parent = n;
                 next.ties = 1;
                 pushOpen(open, {g + next.estimate, p});
-            } else if (g == known) {
+            } else {
                 ++next.ties;
                 if (randomBelow(next.ties) == 0) next.parent = n;
             }
@@ -272,7 +291,6 @@ Point stepToward(Point from, Point to) {
     }
     int32_t first = reached;
     while (info[first].parent != start) first = info[first].parent;
-    const Point square = {info[first].x, info[first].y};
-    if (occupantAt(square).present) return {0, 0};
-    return square - from;
+    if (terrain[first] & occupiedFlag) return {0, 0};
+    return Point{info[first].x, info[first].y} - from;
 }
