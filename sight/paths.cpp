@@ -37,33 +37,26 @@ int32_t stepCost(Point from, Point to) {
 
 namespace {
 
-// The straight steps first, then the diagonal ones.
-constexpr Point directions[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
-
 // A search works on its own copy of the grid with a border of impassable squares around it, so
 // that the neighbours of any square can be read without asking where the map ends. Squares are
 // numbered column by column, (x + 1) * (height + 2) + y + 1, so the numbers still run in (x, y)
 // order.
 //
 // best[] says where each square stands in the search: not reached yet, closed, or open at that
-// cost. terrain[] is each square's cost to step onto for this search: the terrain's path cost,
-// and for a square someone stands on his surcharge on top and occupiedFlag, with facing[] the
-// square he walks at.
+// cost; parent[] and ties[] are its node's. terrain[] is each square's cost to step onto for this
+// search: the terrain's path cost, and for a square someone stands on his surcharge on top and
+// occupiedFlag, with facing[] the square he walks at.
 constexpr int32_t unreached = INT32_MAX, closed = -1;
 constexpr int32_t occupiedFlag = 1 << 30, costBits = occupiedFlag - 1;
-
-struct NodeInfo {
-    int32_t parent;  // the square this one is best reached from; -1 for the start
-    int32_t ties;
-    int32_t estimate;
-    int16_t x, y;
-};
 
 // Kept between searches so that a search allocates nothing once the map's size is known.
 struct Search {
     int32_t width = -1, height = -1, stride = 0;
-    std::vector<int32_t> terrain, best, facing;
-    std::vector<NodeInfo> info;
+    std::vector<int32_t> terrain, best, facing, parent, ties;
+    struct Square {
+        int16_t x, y;
+    };
+    std::vector<Square> where;     // each number's square, so that no search divides
     std::vector<int32_t> touched;  // the squares whose best[] the last search set
     std::size_t touchedCount = 0;
     std::vector<OpenEntry> open;  // every square can be offered a lower cost at most eight times
@@ -77,6 +70,7 @@ struct Search {
 Search search;
 
 int32_t squareIndex(Point p) { return (p.x + 1) * search.stride + p.y + 1; }
+Point squareAt(int32_t i) { return {search.where[std::size_t(i)].x, search.where[std::size_t(i)].y}; }
 
 void prepareSearch() {
     if (search.width != map.width || search.height != map.height) {
@@ -88,7 +82,12 @@ void prepareSearch() {
         search.terrain.assign(size, impassable);
         search.best.assign(size, unreached);
         search.facing.assign(size, -1);
-        search.info.assign(size, NodeInfo{});
+        search.parent.assign(size, -1);
+        search.ties.assign(size, 0);
+        search.where.resize(size);
+        for (std::size_t i = 0; i < size; ++i)
+            search.where[i] = {int16_t(int32_t(i) / search.stride - 1),
+                               int16_t(int32_t(i) % search.stride - 1)};
         search.touched.assign(map.cells.size(), 0);
         search.touchedCount = 0;
         search.open.assign(8 * map.cells.size() + 1, OpenEntry{});
@@ -132,78 +131,11 @@ inline void copyColumnsAround(int32_t x) {
         if (copied[c] != search.number) copyColumn(x - 1 + c);
 }
 
-// A square's neighbourhood is read as three columns of four squares (from the row below it to
-// two rows above, the last unused): west, its own, east. Lane l of column c is lane 4c + l.
-constexpr int laneOf[8] = {9, 1, 6, 4, 10, 2, 0, 8};                     // by direction
-constexpr int32_t laneExtra[12] = {3, 2, 3, 0, 2, 0, 2, 0, 3, 2, 3, 0};  // straight 2, diagonal 3
+// The eight steps in the order the search offers them: the straight ones first, then the
+// diagonal ones.
+constexpr Point directions[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
 
-// The directions of a column's lanes, as bits by direction, for each set of lanes.
-struct LaneDirections {
-    uint8_t column[3][16];
-};
-constexpr LaneDirections makeLaneDirections() {
-    LaneDirections t{};
-    for (int d = 0; d < 8; ++d)
-        for (int m = 0; m < 16; ++m)
-            if (m & (1 << (laneOf[d] % 4))) t.column[laneOf[d] / 4][m] |= uint8_t(1u << d);
-    return t;
-}
-constexpr LaneDirections laneDirections = makeLaneDirections();
-
-unsigned directionBits(unsigned laneBits) {
-    return laneDirections.column[0][laneBits & 15] | laneDirections.column[1][(laneBits >> 4) & 15] |
-           laneDirections.column[2][laneBits >> 8];
-}
-
-// For the square n reached at `cost`: g, what each step to a neighbour would cost it, and as
-// bits by direction the neighbours that are passable and those worth a closer look: new, or open
-// and offered a cost at most their own. Closed squares never are: their best[] is below any cost.
-struct Neighbourhood {
-    int32_t g[12];
-    unsigned passable, worth;
-};
-
-#if defined(__SSE2__) || defined(_M_X64)
-Neighbourhood lookAround(const int32_t* terrain, const int32_t* best, int32_t n, int32_t stride,
-                         int32_t cost) {
-    Neighbourhood r;
-    const __m128i costs = _mm_set1_epi32(cost), bits = _mm_set1_epi32(costBits);
-    const __m128i none = _mm_set1_epi32(impassable);
-    unsigned blocked = 0, notWorth = 0;
-    for (int c = 0; c < 3; ++c) {
-        const int32_t first = n + (c - 1) * stride - 1;
-        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(terrain + first));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(best + first));
-        const __m128i extra = _mm_loadu_si128(reinterpret_cast<const __m128i*>(laneExtra + 4 * c));
-        const __m128i g = _mm_add_epi32(_mm_add_epi32(costs, _mm_and_si128(t, bits)), extra);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(r.g + 4 * c), g);
-        const __m128i dearer = _mm_cmpgt_epi32(g, b);
-        blocked |= unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(t, none)))) << (4 * c);
-        notWorth |= unsigned(_mm_movemask_ps(_mm_castsi128_ps(dearer))) << (4 * c);
-    }
-    r.passable = directionBits(~blocked & 0xFFFu);
-    r.worth = directionBits(~notWorth & 0xFFFu);
-    return r;
-}
-#else
-Neighbourhood lookAround(const int32_t* terrain, const int32_t* best, int32_t n, int32_t stride,
-                         int32_t cost) {
-    Neighbourhood r;
-    unsigned blocked = 0, notWorth = 0;
-    for (int lane = 0; lane < 12; ++lane) {
-        const int32_t i = n + (lane / 4 - 1) * stride + lane % 4 - 1;
-        const int32_t t = terrain[i];
-        r.g[lane] = cost + (t & costBits) + laneExtra[lane];
-        blocked |= unsigned(t == impassable) << lane;
-        notWorth |= unsigned(r.g[lane] > best[i]) << lane;
-    }
-    r.passable = directionBits(~blocked & 0xFFFu);
-    r.worth = directionBits(~notWorth & 0xFFFu);
-    return r;
-}
-#endif
-
-// A diagonal step needs both squares beside it passable.
+// A diagonal step needs both squares beside it passable; bits by direction.
 unsigned withoutCutCorners(unsigned passable) {
     const unsigned s = passable;
     const unsigned corners = ((s & (s >> 2)) & 1u) << 4 | (((s >> 1) & (s >> 2)) & 1u) << 5 |
@@ -211,16 +143,122 @@ unsigned withoutCutCorners(unsigned passable) {
     return passable & (0xFu | corners);
 }
 
+// What expanding the square n, reached at `cost`, offers its neighbours, as bits by direction:
+// lower (a new square, or an open one offered less than its cost), tie (an open square offered
+// exactly its cost) and, among the lower, fresh (reached for the first time); and by direction
+// the cost offered and the key, that cost plus the estimate to the target. Steps that cut a
+// corner or walk into someone coming straight at n are left out.
+struct Offers {
+    unsigned lower, tie, fresh;
+    int32_t cost[8], key[8];
+};
+
+#if defined(__SSE2__) || defined(_M_X64)
+// abs and max of 32-bit lanes are not in SSE2.
+inline __m128i absolute(__m128i v) {
+    const __m128i sign = _mm_srai_epi32(v, 31);
+    return _mm_sub_epi32(_mm_xor_si128(v, sign), sign);
+}
+inline __m128i larger(__m128i a, __m128i b) {
+    const __m128i aLarger = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(aLarger, a), _mm_andnot_si128(aLarger, b));
+}
+inline unsigned laneBits(__m128i v) { return unsigned(_mm_movemask_ps(_mm_castsi128_ps(v))); }
+inline __m128i load(const int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// The neighbours of square i in one of the per-square arrays, in the order of the directions:
+// east, west, north, south; then north-east, north-west, south-west, south-east. Each column is
+// read from the row below to two rows above, the last unused.
+struct Around {
+    __m128i straight, diagonal;
+};
+inline Around around(const int32_t* a, int32_t i, int32_t stride) {
+    const __m128i west = load(a + i - stride - 1);        // south-west, west, north-west
+    const __m128i own = load(a + i - 1);                  // south, the square itself, north
+    const __m128i east = load(a + i + stride - 1);        // south-east, east, north-east
+    const __m128i low = _mm_unpacklo_epi32(east, west);   // SE SW E W
+    const __m128i high = _mm_unpackhi_epi32(east, west);  // NE NW
+    const __m128i northSouth = _mm_shuffle_epi32(own, _MM_SHUFFLE(0, 2, 0, 0));          // - - N S
+    const __m128i southwestSoutheast = _mm_shuffle_epi32(low, _MM_SHUFFLE(0, 0, 0, 1));  // SW SE
+    return {_mm_unpackhi_epi64(low, northSouth), _mm_unpacklo_epi64(high, southwestSoutheast)};
+}
+
+Offers expand(int32_t n, Point at, int32_t cost, Point to) {
+    const int32_t stride = search.stride;
+    const Around terrain = around(search.terrain.data(), n, stride);
+    const Around best = around(search.best.data(), n, stride);
+    const Around facing = around(search.facing.data(), n, stride);
+    const __m128i bits = _mm_set1_epi32(costBits), flag = _mm_set1_epi32(occupiedFlag);
+    const __m128i none = _mm_set1_epi32(impassable), self = _mm_set1_epi32(n);
+    const __m128i fromX = _mm_set1_epi32(at.x - to.x), fromY = _mm_set1_epi32(at.y - to.y);
+    struct Half {
+        __m128i terrain, best, facing, dx, dy;
+        int32_t extra;
+    };
+    const Half halves[2] = {
+        {terrain.straight, best.straight, facing.straight, _mm_setr_epi32(1, -1, 0, 0),
+         _mm_setr_epi32(0, 0, 1, -1), 2},
+        {terrain.diagonal, best.diagonal, facing.diagonal, _mm_setr_epi32(1, -1, -1, 1),
+         _mm_setr_epi32(1, 1, -1, -1), 3},
+    };
+    Offers r;
+    unsigned blocked = 0, facingN = 0, lower = 0, tie = 0, fresh = 0;
+    for (int h = 0; h < 2; ++h) {
+        const Half& v = halves[h];
+        const __m128i g = _mm_add_epi32(_mm_set1_epi32(cost + v.extra), _mm_and_si128(v.terrain, bits));
+        // The estimate from each neighbour: min + 2 max = dx + dy + max.
+        const __m128i dx = absolute(_mm_add_epi32(fromX, v.dx)), dy = absolute(_mm_add_epi32(fromY, v.dy));
+        const __m128i estimate = _mm_add_epi32(_mm_add_epi32(dx, dy), larger(dx, dy));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r.cost + 4 * h), g);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r.key + 4 * h), _mm_add_epi32(g, estimate));
+        const int shift = 4 * h;
+        blocked |= laneBits(_mm_cmpeq_epi32(v.terrain, none)) << shift;
+        const __m128i occupied = _mm_cmpeq_epi32(_mm_and_si128(v.terrain, flag), flag);
+        facingN |= laneBits(_mm_and_si128(occupied, _mm_cmpeq_epi32(v.facing, self))) << shift;
+        lower |= laneBits(_mm_cmpgt_epi32(v.best, g)) << shift;
+        tie |= laneBits(_mm_cmpeq_epi32(v.best, g)) << shift;
+        fresh |= laneBits(_mm_cmpeq_epi32(v.best, none)) << shift;
+    }
+    const unsigned allowed = withoutCutCorners(~blocked & 0xFFu) & ~facingN;
+    r.lower = lower & allowed;
+    r.tie = tie & allowed;
+    r.fresh = fresh & r.lower;
+    return r;
+}
+#else
+Offers expand(int32_t n, Point at, int32_t cost, Point to) {
+    const int32_t stride = search.stride;
+    const int32_t offsets[8] = {stride, -stride, 1, -1, stride + 1, -stride + 1, -stride - 1, stride - 1};
+    Offers r;
+    unsigned blocked = 0, facingN = 0, lower = 0, tie = 0, fresh = 0;
+    for (int d = 0; d < 8; ++d) {
+        const std::size_t i = std::size_t(n + offsets[d]);
+        const int32_t t = search.terrain[i], b = search.best[i];
+        r.cost[d] = cost + (d < 4 ? 2 : 3) + (t & costBits);
+        r.key[d] = r.cost[d] + costEstimate(at + directions[d], to);
+        blocked |= unsigned(t == impassable) << d;
+        facingN |= unsigned((t & occupiedFlag) != 0 && search.facing[i] == n) << d;
+        lower |= unsigned(r.cost[d] < b) << d;
+        tie |= unsigned(r.cost[d] == b) << d;
+        fresh |= unsigned(b == unreached) << d;
+    }
+    const unsigned allowed = withoutCutCorners(~blocked & 0xFFu) & ~facingN;
+    r.lower = lower & allowed;
+    r.tie = tie & allowed;
+    r.fresh = fresh & r.lower;
+    return r;
+}
+#endif
+
 }  // namespace
 
 Point stepToward(Point from, Point to) {
     // Walkers stand on the map; the search numbers only its squares.
     if (from == to || !inBounds(from)) return {0, 0};
     prepareSearch();
-    int32_t* const terrain = search.terrain.data();
     int32_t* const best = search.best.data();
-    const int32_t* const facing = search.facing.data();
-    NodeInfo* const info = search.info.data();
+    int32_t* const parent = search.parent.data();
+    int32_t* const ties = search.ties.data();
     int32_t* const touched = search.touched.data();
     std::size_t touchedCount = 0;
     OpenList open = {search.open.data(), 0};
@@ -230,57 +268,51 @@ Point stepToward(Point from, Point to) {
     const int32_t start = squareIndex(from);
     const int32_t target = inBounds(to) ? squareIndex(to) : -1;
     best[start] = 0;
-    info[start] = {-1, 1, costEstimate(from, to), int16_t(from.x), int16_t(from.y)};
+    parent[start] = -1;
+    ties[start] = 1;
     touched[touchedCount++] = start;
-    pushOpen(open, {info[start].estimate, start});
+    pushOpen(open, {costEstimate(from, to), start});
 
     // When the target cannot be reached, every node is closed before the search ends, each with
     // its final cost; so the nearest, cheapest, first one can be kept track of as they close.
-    int32_t nearest = start, nearestEstimate = info[start].estimate, nearestCost = 0;
+    int32_t nearest = start, nearestEstimate = costEstimate(from, to), nearestCost = 0;
     int32_t reached = -1;
     while (open.size != 0) {
-        const int32_t n = popOpen(open).node;
+        const OpenEntry e = popOpen(open);
+        const int32_t n = e.node;
         const int32_t cost = best[n];
         if (cost == closed) continue;
         best[n] = closed;
-        const NodeInfo& node = info[n];
         if (n == target) {
             reached = n;
             break;
         }
-        if (node.estimate < nearestEstimate ||
-            (node.estimate == nearestEstimate &&
-             (cost < nearestCost || (cost == nearestCost && n < nearest)))) {
+        // A node's first entry off the list is its latest, made at its present cost.
+        const int32_t estimate = e.key - cost;
+        if (estimate < nearestEstimate ||
+            (estimate == nearestEstimate && (cost < nearestCost || (cost == nearestCost && n < nearest)))) {
             nearest = n;
-            nearestEstimate = node.estimate;
+            nearestEstimate = estimate;
             nearestCost = cost;
         }
-        copyColumnsAround(node.x);
-        const Neighbourhood around = lookAround(terrain, best, n, stride, cost);
-        for (unsigned worth = around.worth & withoutCutCorners(around.passable); worth != 0;
-             worth &= worth - 1) {
-            const int d = std::countr_zero(worth);
+        const Point at = squareAt(n);
+        copyColumnsAround(at.x);
+        const Offers offers = expand(n, at, cost, to);
+        // The offers go on the open list, and ties draw, each in the order of the directions.
+        for (unsigned bits = offers.lower; bits != 0; bits &= bits - 1) {
+            const int d = std::countr_zero(bits);
             const int32_t p = n + offsets[d];
-            // Never into someone walking straight at the square the step comes from.
-            if ((terrain[p] & occupiedFlag) && facing[p] == n) continue;
-            const int32_t g = around.g[laneOf[d]];
-            const int32_t known = best[p];
-            NodeInfo& next = info[p];
-            if (known == unreached) {
-                const Point square = {node.x + directions[d].x, node.y + directions[d].y};
-                best[p] = g;
-                next = {n, 1, costEstimate(square, to), int16_t(square.x), int16_t(square.y)};
-                touched[touchedCount++] = p;
-                pushOpen(open, {g + next.estimate, p});
-            } else if (g < known) {
-                best[p] = g;
-                next.parent = n;
-                next.ties = 1;
-                pushOpen(open, {g + next.estimate, p});
-            } else {
-                ++next.ties;
-                if (randomBelow(next.ties) == 0) next.parent = n;
-            }
+            best[p] = offers.cost[d];
+            parent[p] = n;
+            ties[p] = 1;
+            touched[touchedCount] = p;
+            touchedCount += (offers.fresh >> d) & 1u;
+            pushOpen(open, {offers.key[d], p});
+        }
+        for (unsigned bits = offers.tie; bits != 0; bits &= bits - 1) {
+            const int d = std::countr_zero(bits);
+            const int32_t p = n + offsets[d];
+            if (randomBelow(++ties[p]) == 0) parent[p] = n;
         }
     }
     search.touchedCount = touchedCount;
@@ -290,7 +322,7 @@ Point stepToward(Point from, Point to) {
         reached = nearest;
     }
     int32_t first = reached;
-    while (info[first].parent != start) first = info[first].parent;
-    if (terrain[first] & occupiedFlag) return {0, 0};
-    return Point{info[first].x, info[first].y} - from;
+    while (parent[first] != start) first = parent[first];
+    if (search.terrain[std::size_t(first)] & occupiedFlag) return {0, 0};
+    return squareAt(first) - from;
 }
