@@ -90,7 +90,7 @@ void prepareSearch() {
                                int16_t(int32_t(i) % search.stride - 1)};
         search.touched.assign(map.cells.size(), 0);
         search.touchedCount = 0;
-        search.open.assign(8 * map.cells.size() + 1, OpenEntry{});
+        search.open.assign(2 * (8 * map.cells.size() + 1) + 1, OpenEntry{});
         search.columnSearch.assign(std::size_t(map.width + 2), 0);
         search.number = 0;
     }
@@ -316,6 +316,7 @@ Point stepToward(Point from, Point to) {
         }
     }
     search.touchedCount = touchedCount;
+    std::fill(open.entries, open.entries + open.size, OpenEntry{});
 
     if (reached < 0) {
         if (nearest == start) return {0, 0};

@@ -121,10 +121,15 @@ TEST_F(Paths, FirstStepOverOpenGround) {
     const struct {
         Point from, to, step;
     } cases[] = {
-        {{0, 0}, {2, 0}, {1, 0}},   {{0, 0}, {3, 3}, {1, 1}},  // three diagonal steps cost 9, six straight
-                                                               // ones 12
-        {{3, 3}, {3, 6}, {0, 1}},   {{3, 3}, {1, 3}, {-1, 0}}, {{3, 3}, {3, 0}, {0, -1}},
-        {{3, 3}, {0, 0}, {-1, -1}}, {{3, 3}, {6, 0}, {1, -1}}, {{3, 3}, {1, 5}, {-1, 1}},
+        {{0, 0}, {2, 0}, {1, 0}},
+        {{0, 0}, {3, 3}, {1, 1}},  // three diagonal steps cost 9, six straight
+                                   // ones 12
+        {{3, 3}, {3, 6}, {0, 1}},
+        {{3, 3}, {1, 3}, {-1, 0}},
+        {{3, 3}, {3, 0}, {0, -1}},
+        {{3, 3}, {0, 0}, {-1, -1}},
+        {{3, 3}, {6, 0}, {1, -1}},
+        {{3, 3}, {1, 5}, {-1, 1}},
         {{0, 0}, {1, 1}, {1, 1}},
     };
     for (auto c : cases) {
@@ -202,6 +207,73 @@ TEST_F(Paths, AnOccupantWalkingStraightAtTheWalkerBlocksThatStep) {
     // With no way round, the walker stays.
     cellAt(0, 2).terrain = Terrain::Wall;
     EXPECT_EQ(stepToward({0, 1}, {4, 1}), (Point{0, 0}));
+}
+
+// Several on one square: the first guard in the list counts, and a guard before the Captain. On
+// (2, 1) of the corridor, facing (1, 1) bars the straight way and sends the walker round the
+// loop; facing away lets him through.
+TEST_F(Paths, OfSeveralOnASquareTheFirstListedCounts) {
+    constexpr Point atWalker = {-1, 0}, away = {1, 0};
+    const struct {
+        const char* what;
+        std::vector<Point> guardSteps;
+        std::vector<Point> captainSteps;
+        bool barred;
+    } cases[] = {
+        {"one guard at the walker", {atWalker}, {}, true},
+        {"one guard away", {away}, {}, false},
+        {"the Captain at the walker", {}, {atWalker}, true},
+        {"first guard at the walker, second away", {atWalker, away}, {}, true},
+        {"first guard away, second at the walker", {away, atWalker}, {}, false},
+        {"guard away, Captain at the walker", {away}, {atWalker}, false},
+        {"guard at the walker, Captain away", {atWalker}, {away}, true},
+    };
+    for (const auto& c : cases) {
+        resetGameGlobals();
+        build(corridorWithLoop);
+        for (Point step : c.guardSteps) addGuardAt({2, 1}, step);
+        for (Point step : c.captainSteps) {
+            Captain captain;
+            captain.position = {2, 1};
+            captain.lastStep = step;
+            captainList.push_back(captain);
+        }
+        EXPECT_EQ(stepCost({1, 1}, {2, 1}), c.barred ? impassable : 3) << c.what;
+        EXPECT_EQ(stepToward({0, 1}, {4, 1}), c.barred ? (Point{0, 1}) : (Point{1, 0})) << c.what;
+    }
+}
+
+// Someone standing on a wall, in the water or on a lamp adds nothing to it: the impassable value
+// stays what it is rather than running over into a cheap cost.
+TEST_F(Paths, AnImpassableSquareStaysImpassableUnderAnOccupant) {
+    for (int32_t terrain : {int32_t(Terrain::Wall), int32_t(Terrain::Water), int32_t(Terrain::LampLit)}) {
+        resetGameGlobals();
+        build({"....."});
+        cellAt(2, 0).terrain = terrain;
+        addGuardAt({2, 0}, {1, 0});
+        EXPECT_EQ(stepCost({1, 0}, {2, 0}), impassable) << terrain;
+        // The target beyond it cannot be reached; the walker is already as near as he gets.
+        EXPECT_EQ(stepToward({1, 0}, {4, 0}), (Point{0, 0})) << terrain;
+        EXPECT_EQ(stepToward({0, 0}, {4, 0}), (Point{1, 0})) << terrain;
+    }
+}
+
+// The search keeps its grids between calls; each call must still see the squares and the
+// walkers as they are when it is made.
+TEST_F(Paths, EachSearchSeesTheMapAndTheWalkersAsTheyAreNow) {
+    build(corridorWithLoop);
+    EXPECT_EQ(stepToward({0, 1}, {4, 1}), (Point{1, 0}));
+    cellAt(2, 1).terrain = Terrain::Wall;
+    EXPECT_EQ(stepToward({0, 1}, {4, 1}), (Point{0, 1})) << "a wall built";
+    cellAt(2, 1).terrain = Terrain::Ground;
+    EXPECT_EQ(stepToward({0, 1}, {4, 1}), (Point{1, 0})) << "the wall gone";
+    addGuardAt({2, 1}, {-1, 0});
+    EXPECT_EQ(stepToward({0, 1}, {4, 1}), (Point{0, 1})) << "a guard walking at the walker";
+    guardList[0].position = {4, 3};
+    EXPECT_EQ(stepToward({0, 1}, {4, 1}), (Point{1, 0})) << "the guard gone";
+    guardList[0].position = {1, 1};
+    guardList[0].lastStep = {1, 0};
+    EXPECT_EQ(stepToward({0, 1}, {4, 1}), (Point{0, 0})) << "a guard on the first square";
 }
 
 TEST_F(Paths, AnUnreachableTargetLeadsToTheNearestReachableSquare) {
