@@ -59,7 +59,9 @@ struct Search {
     std::vector<Square> where;     // each number's square, so that no search divides
     std::vector<int32_t> touched;  // the squares whose best[] the last search set
     std::size_t touchedCount = 0;
-    std::vector<OpenEntry> open;  // every square can be offered a lower cost at most eight times
+    // Every square can be offered a lower cost at most eight times, the start once more; a pop
+    // reads up to twice as far as the heap reaches.
+    std::vector<OpenEntry> open;
     std::vector<StandingOccupant> occupants;
     // A column's terrain[] is copied from the map when the search first comes near it: a short
     // search reads a few columns of the city, and copying them all would cost it more than its
@@ -88,7 +90,8 @@ void prepareSearch() {
         for (std::size_t i = 0; i < size; ++i)
             search.where[i] = {int16_t(int32_t(i) / search.stride - 1),
                                int16_t(int32_t(i) % search.stride - 1)};
-        search.touched.assign(map.cells.size(), 0);
+        // Every square once, and a slot past them for the write the search keeps only for a new one.
+        search.touched.assign(map.cells.size() + 1, 0);
         search.touchedCount = 0;
         search.open.assign(2 * (8 * map.cells.size() + 1) + 1, OpenEntry{});
         search.columnSearch.assign(std::size_t(map.width + 2), 0);

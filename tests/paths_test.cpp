@@ -16,6 +16,7 @@
 #include "game/lifecycle.h"
 #include "sight/paths_local.h"
 #include "tests/game_reset.h"
+#include "tests/reference_paths.h"
 #include "world/map.h"
 #include "world/random.h"
 #include "world/terrain.h"
@@ -308,6 +309,25 @@ TEST_F(Paths, AnUnreachableTargetLeadsToTheNearestReachableSquare) {
     // Already as near as it gets: no step brings the walker closer.
     build(walledIn);
     EXPECT_EQ(stepToward({2, 0}, {2, 2}), (Point{0, 0}));
+}
+
+// A target off the map is never reached either: the whole floor is searched, and the walker
+// heads for the square nearest to it.
+TEST_F(Paths, ATargetOffTheMapLeadsToTheNearestSquare) {
+    const struct {
+        Point from, to, step;
+    } cases[] = {
+        {{0, 0}, {6, 1}, {1, 0}},
+        {{1, 1}, {1, -4}, {0, -1}},
+        {{2, 2}, {-3, 2}, {-1, 0}},
+        {{2, 2}, {9, 9}, {0, 0}},  // already the nearest
+    };
+    for (auto c : cases) {
+        openGround(3, 3);
+        cellAt(1, 1).terrain = Terrain::Gravel;
+        EXPECT_EQ(stepToward(c.from, c.to), c.step) << c.from << " to " << c.to;
+        EXPECT_EQ(stepToward(c.from, c.to), reference::stepToward(c.from, c.to)) << c.from << " to " << c.to;
+    }
 }
 
 TEST_F(Paths, AnEnclosedWalkerStays) {
