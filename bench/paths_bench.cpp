@@ -81,7 +81,7 @@ static void BM_PathOtherAStar(benchmark::State& state) {
 BENCHMARK(BM_PathOtherAStar)->DenseRange(0, int(std::size(pairs)) - 1);
 
 // Both searches in alternating rounds of equal length, so that a busy machine slows both alike;
-// "ratio" is the finder's time over the other's, and must stay at or below 0.25.
+// "ratio" is the finder's time over the other's.
 static void BM_PathRatio(benchmark::State& state) {
     newGame(1);
     OtherSearch other = makeOtherSearch();
