@@ -11,10 +11,12 @@ BUILD_PACKAGES  = g++ make cmake ninja-build pkg-config libgtest-dev libgmock-de
                   libpng-dev nlohmann-json3-dev libsdl2-dev libgl-dev libx11-dev
 TEST_PACKAGES   = g++-mingw-w64-x86-64 xvfb xauth xdotool x11-utils wine wine64 imagemagick
 PLAY_PACKAGES   =
+# Only the benchmark compares the path finder with another A*; nothing else links it.
+BENCH_PACKAGES  = libtcod-dev
 
 CMAKE_COMMON = -G Ninja -DDUSKLIN_WERROR=$(WERROR)
 
-.PHONY: all play test bench build release mingw windows packages test-packages format clean
+.PHONY: all play test bench build release mingw windows packages test-packages bench-packages format clean
 
 all: build
 
@@ -23,6 +25,9 @@ packages:
 
 test-packages: packages
 	@tools/install-packages $(TEST_PACKAGES)
+
+bench-packages: packages
+	@tools/install-packages $(BENCH_PACKAGES)
 
 # Tests run on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 build: packages
@@ -45,7 +50,8 @@ windows: mingw
 test: test-packages build mingw
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-bench: release
+# The benchmark's packages go in first, so that configuring the release build finds them.
+bench: bench-packages release
 	$(RELEASE)/bench/dusklin_bench
 
 # make play ARGS="--seed 42" or ARGS="run.log" passes ARGS to the game.

@@ -18,3 +18,9 @@ Occupant occupantAt(Point square) {
     if (const Captain* captain = captainAt(square)) return {true, captain->lastStep};
     return {false, {0, 0}};
 }
+
+void listOccupants(std::vector<StandingOccupant>& out) {
+    out.clear();
+    for (const Guard& guard : guardList) out.push_back({guard.position, guard.lastStep});
+    for (const Captain& captain : captainList) out.push_back({captain.position, captain.lastStep});
+}

@@ -1,106 +1,332 @@
-// The path search written plainly: an ordered node map and the standard priority queue.
 #include "sight/paths.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdlib>
-#include <map>
-#include <queue>
+#include <vector>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
+#include "sight/paths_local.h"
 #include "world/map.h"
 #include "world/random.h"
 #include "world/terrain.h"
-
-namespace {
-struct Node {
-    Point position;
-    Node* parent;
-    int32_t cost, estimate, ties;
-    bool closed;
-};
-struct Key {
-    bool operator()(const std::pair<int32_t, Node*>& a, const std::pair<int32_t, Node*>& b) const {
-        return a.first > b.first;
-    }
-};
-struct Less {
-    bool operator()(Point a, Point b) const { return a.x != b.x ? a.x < b.x : a.y < b.y; }
-};
-constexpr Point dirs[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
-constexpr int32_t extra[8] = {2, 2, 2, 2, 3, 3, 3, 3};
-int32_t pc(Point p) { return terrainType(cellAt(p).terrain).pathCost; }
-}  // namespace
 
 int32_t costEstimate(Point a, Point b) {
     const int32_t dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
     return std::min(dx, dy) + 2 * std::max(dx, dy);
 }
-bool cutsCorner(Point from, Point to) {
-    return from.x != to.x && from.y != to.y &&
-           (pc({from.x, to.y}) == impassable || pc({to.x, from.y}) == impassable);
-}
+
+static int32_t pathCostAt(Point p) { return terrainType(cellAt(p).terrain).pathCost; }
+
+// Walkers go around each other, and never into one coming straight at them.
+constexpr int32_t occupiedSurcharge = 3;
+
 int32_t stepCost(Point from, Point to) {
-    if (!inBounds(to)) return impassable;
-    if (cutsCorner(from, to)) return impassable;
-    int32_t cost = pc(to);
+    if (!inBounds(to) || cutsCorner(from, to)) return impassable;
+    const int32_t cost = pathCostAt(to);
     if (cost == impassable) return impassable;
-    const Occupant o = occupantAt(to);
-    if (o.present) {
-        if (to + o.lastStep == from) return impassable;
-        cost += 3;
-    }
-    return cost;
+    const Occupant occupant = occupantAt(to);
+    if (!occupant.present) return cost;
+    if (to + occupant.lastStep == from) return impassable;
+    return cost + occupiedSurcharge;
 }
+
+namespace {
+
+// A search works on its own copy of the grid with a border of impassable squares around it, so
+// that the neighbours of any square can be read without asking where the map ends. Squares are
+// numbered column by column, (x + 1) * (height + 2) + y + 1, so the numbers still run in (x, y)
+// order.
+//
+// best[] says where each square stands in the search: not reached yet, closed, or open at that
+// cost; parent[] and ties[] are its node's. terrain[] is each square's cost to step onto for this
+// search: the terrain's path cost, and for a square someone stands on his surcharge on top and
+// occupiedFlag, with facing[] the square he walks at.
+constexpr int32_t unreached = INT32_MAX, closed = -1;
+constexpr int32_t occupiedFlag = 1 << 30, costBits = occupiedFlag - 1;
+
+// Kept between searches so that a search allocates nothing once the map's size is known.
+struct Search {
+    int32_t width = -1, height = -1, stride = 0;
+    std::vector<int32_t> terrain, best, facing, parent, ties;
+    struct Square {
+        int16_t x, y;
+    };
+    std::vector<Square> where;     // each number's square, so that no search divides
+    std::vector<int32_t> touched;  // the squares whose best[] the last search set
+    std::size_t touchedCount = 0;
+    // Every square can be offered a lower cost at most eight times, the start once more; a pop
+    // reads up to twice as far as the heap reaches.
+    std::vector<OpenEntry> open;
+    std::vector<StandingOccupant> occupants;
+    // A column's terrain[] is copied from the map when the search first comes near it: a short
+    // search reads a few columns of the city, and copying them all would cost it more than its
+    // own work. columnSearch[x + 1] is the number of the search that last copied column x.
+    std::vector<uint32_t> columnSearch;
+    uint32_t number = 0;
+};
+Search search;
+
+int32_t squareIndex(Point p) { return (p.x + 1) * search.stride + p.y + 1; }
+Point squareAt(int32_t i) { return {search.where[std::size_t(i)].x, search.where[std::size_t(i)].y}; }
+
+void prepareSearch() {
+    if (search.width != map.width || search.height != map.height) {
+        search.width = map.width;
+        search.height = map.height;
+        search.stride = map.height + 2;
+        // One more square at the end: the neighbourhood reads below run one row past the last.
+        const std::size_t size = std::size_t(map.width + 2) * std::size_t(search.stride) + 1;
+        search.terrain.assign(size, impassable);
+        search.best.assign(size, unreached);
+        search.facing.assign(size, -1);
+        search.parent.assign(size, -1);
+        search.ties.assign(size, 0);
+        search.where.resize(size);
+        for (std::size_t i = 0; i < size; ++i)
+            search.where[i] = {int16_t(int32_t(i) / search.stride - 1),
+                               int16_t(int32_t(i) % search.stride - 1)};
+        // Every square once, and a slot past them for the write the search keeps only for a new one.
+        search.touched.assign(map.cells.size() + 1, 0);
+        search.touchedCount = 0;
+        search.open.assign(2 * (8 * map.cells.size() + 1) + 1, OpenEntry{});
+        search.columnSearch.assign(std::size_t(map.width + 2), 0);
+        search.number = 0;
+    }
+    for (std::size_t i = 0; i < search.touchedCount; ++i)
+        search.best[std::size_t(search.touched[i])] = unreached;
+    search.touchedCount = 0;
+    if (++search.number == 0) {
+        std::fill(search.columnSearch.begin(), search.columnSearch.end(), 0);
+        search.number = 1;
+    }
+    // The border columns stay impassable: every search counts them as copied.
+    search.columnSearch.front() = search.columnSearch.back() = search.number;
+    listOccupants(search.occupants);
+}
+
+void copyColumn(int32_t x) {
+    search.columnSearch[std::size_t(x + 1)] = search.number;
+    const int32_t height = map.height;
+    int32_t* const column = search.terrain.data() + std::size_t((x + 1) * search.stride + 1);
+    const Cell* const source = map.cells.data() + std::size_t(x) * std::size_t(height);
+    for (int32_t y = 0; y < height; ++y) column[y] = terrainTable[source[y].terrain].pathCost;
+    // The first listed on a square is the one who counts. Nobody stands in the way on a square
+    // that is impassable already, and its cost must stay the impassable value.
+    for (const StandingOccupant& o : search.occupants) {
+        if (o.square.x != x || o.square.y < 0 || o.square.y >= height) continue;
+        int32_t& cost = column[o.square.y];
+        if (cost == impassable || (cost & occupiedFlag)) continue;
+        cost = (cost + occupiedSurcharge) | occupiedFlag;
+        const Point faced = o.square + o.lastStep;
+        search.facing[std::size_t(squareIndex(o.square))] = inBounds(faced) ? squareIndex(faced) : -1;
+    }
+}
+
+// Before a square's neighbours are read.
+inline void copyColumnsAround(int32_t x) {
+    const uint32_t* const copied = search.columnSearch.data() + x;  // columns x - 1 to x + 1
+    for (int32_t c = 0; c < 3; ++c)
+        if (copied[c] != search.number) copyColumn(x - 1 + c);
+}
+
+// The eight steps in the order the search offers them: the straight ones first, then the
+// diagonal ones.
+constexpr Point directions[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+
+// A diagonal step needs both squares beside it passable; bits by direction.
+unsigned withoutCutCorners(unsigned passable) {
+    const unsigned s = passable;
+    const unsigned corners = ((s & (s >> 2)) & 1u) << 4 | (((s >> 1) & (s >> 2)) & 1u) << 5 |
+                             (((s >> 1) & (s >> 3)) & 1u) << 6 | ((s & (s >> 3)) & 1u) << 7;
+    return passable & (0xFu | corners);
+}
+
+// What expanding the square n, reached at `cost`, offers its neighbours, as bits by direction:
+// lower (a new square, or an open one offered less than its cost), tie (an open square offered
+// exactly its cost) and, among the lower, fresh (reached for the first time); and by direction
+// the cost offered and the key, that cost plus the estimate to the target. Steps that cut a
+// corner or walk into someone coming straight at n are left out.
+struct Offers {
+    unsigned lower, tie, fresh;
+    int32_t cost[8], key[8];
+};
+
+#if defined(__SSE2__) || defined(_M_X64)
+// abs and max of 32-bit lanes are not in SSE2.
+inline __m128i absolute(__m128i v) {
+    const __m128i sign = _mm_srai_epi32(v, 31);
+    return _mm_sub_epi32(_mm_xor_si128(v, sign), sign);
+}
+inline __m128i larger(__m128i a, __m128i b) {
+    const __m128i aLarger = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(aLarger, a), _mm_andnot_si128(aLarger, b));
+}
+inline unsigned laneBits(__m128i v) { return unsigned(_mm_movemask_ps(_mm_castsi128_ps(v))); }
+inline __m128i load(const int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// The neighbours of square i in one of the per-square arrays, in the order of the directions:
+// east, west, north, south; then north-east, north-west, south-west, south-east. Each column is
+// read from the row below to two rows above, the last unused.
+struct Around {
+    __m128i straight, diagonal;
+};
+inline Around around(const int32_t* a, int32_t i, int32_t stride) {
+    const __m128i west = load(a + i - stride - 1);        // south-west, west, north-west
+    const __m128i own = load(a + i - 1);                  // south, the square itself, north
+    const __m128i east = load(a + i + stride - 1);        // south-east, east, north-east
+    const __m128i low = _mm_unpacklo_epi32(east, west);   // SE SW E W
+    const __m128i high = _mm_unpackhi_epi32(east, west);  // NE NW
+    const __m128i northSouth = _mm_shuffle_epi32(own, _MM_SHUFFLE(0, 2, 0, 0));          // - - N S
+    const __m128i southwestSoutheast = _mm_shuffle_epi32(low, _MM_SHUFFLE(0, 0, 0, 1));  // SW SE
+    return {_mm_unpackhi_epi64(low, northSouth), _mm_unpacklo_epi64(high, southwestSoutheast)};
+}
+
+Offers expand(int32_t n, Point at, int32_t cost, Point to) {
+    const int32_t stride = search.stride;
+    const Around terrain = around(search.terrain.data(), n, stride);
+    const Around best = around(search.best.data(), n, stride);
+    const Around facing = around(search.facing.data(), n, stride);
+    const __m128i bits = _mm_set1_epi32(costBits), flag = _mm_set1_epi32(occupiedFlag);
+    const __m128i none = _mm_set1_epi32(impassable), self = _mm_set1_epi32(n);
+    const __m128i fromX = _mm_set1_epi32(at.x - to.x), fromY = _mm_set1_epi32(at.y - to.y);
+    struct Half {
+        __m128i terrain, best, facing, dx, dy;
+        int32_t extra;
+    };
+    const Half halves[2] = {
+        {terrain.straight, best.straight, facing.straight, _mm_setr_epi32(1, -1, 0, 0),
+         _mm_setr_epi32(0, 0, 1, -1), 2},
+        {terrain.diagonal, best.diagonal, facing.diagonal, _mm_setr_epi32(1, -1, -1, 1),
+         _mm_setr_epi32(1, 1, -1, -1), 3},
+    };
+    Offers r;
+    unsigned blocked = 0, facingN = 0, lower = 0, tie = 0, fresh = 0;
+    for (int h = 0; h < 2; ++h) {
+        const Half& v = halves[h];
+        const __m128i g = _mm_add_epi32(_mm_set1_epi32(cost + v.extra), _mm_and_si128(v.terrain, bits));
+        // The estimate from each neighbour: min + 2 max = dx + dy + max.
+        const __m128i dx = absolute(_mm_add_epi32(fromX, v.dx)), dy = absolute(_mm_add_epi32(fromY, v.dy));
+        const __m128i estimate = _mm_add_epi32(_mm_add_epi32(dx, dy), larger(dx, dy));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r.cost + 4 * h), g);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r.key + 4 * h), _mm_add_epi32(g, estimate));
+        const int shift = 4 * h;
+        blocked |= laneBits(_mm_cmpeq_epi32(v.terrain, none)) << shift;
+        const __m128i occupied = _mm_cmpeq_epi32(_mm_and_si128(v.terrain, flag), flag);
+        facingN |= laneBits(_mm_and_si128(occupied, _mm_cmpeq_epi32(v.facing, self))) << shift;
+        lower |= laneBits(_mm_cmpgt_epi32(v.best, g)) << shift;
+        tie |= laneBits(_mm_cmpeq_epi32(v.best, g)) << shift;
+        fresh |= laneBits(_mm_cmpeq_epi32(v.best, none)) << shift;
+    }
+    const unsigned allowed = withoutCutCorners(~blocked & 0xFFu) & ~facingN;
+    r.lower = lower & allowed;
+    r.tie = tie & allowed;
+    r.fresh = fresh & r.lower;
+    return r;
+}
+#else
+Offers expand(int32_t n, Point at, int32_t cost, Point to) {
+    const int32_t stride = search.stride;
+    const int32_t offsets[8] = {stride, -stride, 1, -1, stride + 1, -stride + 1, -stride - 1, stride - 1};
+    Offers r;
+    unsigned blocked = 0, facingN = 0, lower = 0, tie = 0, fresh = 0;
+    for (int d = 0; d < 8; ++d) {
+        const std::size_t i = std::size_t(n + offsets[d]);
+        const int32_t t = search.terrain[i], b = search.best[i];
+        r.cost[d] = cost + (d < 4 ? 2 : 3) + (t & costBits);
+        r.key[d] = r.cost[d] + costEstimate(at + directions[d], to);
+        blocked |= unsigned(t == impassable) << d;
+        facingN |= unsigned((t & occupiedFlag) != 0 && search.facing[i] == n) << d;
+        lower |= unsigned(r.cost[d] < b) << d;
+        tie |= unsigned(r.cost[d] == b) << d;
+        fresh |= unsigned(b == unreached) << d;
+    }
+    const unsigned allowed = withoutCutCorners(~blocked & 0xFFu) & ~facingN;
+    r.lower = lower & allowed;
+    r.tie = tie & allowed;
+    r.fresh = fresh & r.lower;
+    return r;
+}
+#endif
+
+}  // namespace
+
 Point stepToward(Point from, Point to) {
-    if (from == to) return {0, 0};
-    std::map<Point, Node, Less> nodes;
-    std::priority_queue<std::pair<int32_t, Node*>, std::vector<std::pair<int32_t, Node*>>, Key> open;
-    Node* start = &nodes[from];
-    *start = {from, nullptr, 0, costEstimate(from, to), 1, false};
-    open.push({start->estimate, start});
-    Node* reached = nullptr;
-    while (!open.empty()) {
-        Node* n = open.top().second;
-        open.pop();
-        if (n->closed) continue;
-        n->closed = true;
-        if (n->position == to) {
+    // Walkers stand on the map; the search numbers only its squares.
+    if (from == to || !inBounds(from)) return {0, 0};
+    prepareSearch();
+    int32_t* const best = search.best.data();
+    int32_t* const parent = search.parent.data();
+    int32_t* const ties = search.ties.data();
+    int32_t* const touched = search.touched.data();
+    std::size_t touchedCount = 0;
+    OpenList open = {search.open.data(), 0};
+    const int32_t stride = search.stride;
+    const int32_t offsets[8] = {stride, -stride, 1, -1, stride + 1, -stride + 1, -stride - 1, stride - 1};
+
+    const int32_t start = squareIndex(from);
+    const int32_t target = inBounds(to) ? squareIndex(to) : -1;
+    best[start] = 0;
+    parent[start] = -1;
+    ties[start] = 1;
+    touched[touchedCount++] = start;
+    pushOpen(open, {costEstimate(from, to), start});
+
+    // When the target cannot be reached, every node is closed before the search ends, each with
+    // its final cost; so the nearest, cheapest, first one can be kept track of as they close.
+    int32_t nearest = start, nearestEstimate = costEstimate(from, to), nearestCost = 0;
+    int32_t reached = -1;
+    while (open.size != 0) {
+        const OpenEntry e = popOpen(open);
+        const int32_t n = e.node;
+        const int32_t cost = best[n];
+        if (cost == closed) continue;
+        best[n] = closed;
+        if (n == target) {
             reached = n;
             break;
         }
-        for (int i = 0; i < 8; ++i) {
-            const Point p = n->position + dirs[i];
-            const int32_t c = stepCost(n->position, p);
-            if (c == impassable) continue;
-            const int32_t g = n->cost + c + extra[i];
-            auto it = nodes.find(p);
-            if (it == nodes.end()) {
-                Node* m = &nodes[p];
-                *m = {p, n, g, costEstimate(p, to), 1, false};
-                open.push({m->cost + m->estimate, m});
-            } else {
-                Node* m = &it->second;
-                if (m->closed) continue;
-                if (g < m->cost) {
-                    m->parent = n;
-                    m->cost = g;
-                    m->ties = 1;
-                    open.push({m->cost + m->estimate, m});
-                } else if (g == m->cost) {
-                    ++m->ties;
-                    if (randomBelow(m->ties) == 0) m->parent = n;
-                }
-            }
+        // A node's first entry off the list is its latest, made at its present cost.
+        const int32_t estimate = e.key - cost;
+        if (estimate < nearestEstimate ||
+            (estimate == nearestEstimate && (cost < nearestCost || (cost == nearestCost && n < nearest)))) {
+            nearest = n;
+            nearestEstimate = estimate;
+            nearestCost = cost;
+        }
+        const Point at = squareAt(n);
+        copyColumnsAround(at.x);
+        const Offers offers = expand(n, at, cost, to);
+        // The offers go on the open list, and ties draw, each in the order of the directions.
+        for (unsigned bits = offers.lower; bits != 0; bits &= bits - 1) {
+            const int d = std::countr_zero(bits);
+            const int32_t p = n + offsets[d];
+            best[p] = offers.cost[d];
+            parent[p] = n;
+            ties[p] = 1;
+            touched[touchedCount] = p;
+            touchedCount += (offers.fresh >> d) & 1u;
+            pushOpen(open, {offers.key[d], p});
+        }
+        for (unsigned bits = offers.tie; bits != 0; bits &= bits - 1) {
+            const int d = std::countr_zero(bits);
+            const int32_t p = n + offsets[d];
+            if (randomBelow(++ties[p]) == 0) parent[p] = n;
         }
     }
-    if (!reached) {
-        Node* best = start;
-        for (auto& [p, node] : nodes)
-            if (node.estimate < best->estimate || (node.estimate == best->estimate && node.cost < best->cost))
-                best = &node;
-        if (best == start) return {0, 0};
-        reached = best;
+    search.touchedCount = touchedCount;
+    std::fill(open.entries, open.entries + open.size, OpenEntry{});
+
+    if (reached < 0) {
+        if (nearest == start) return {0, 0};
+        reached = nearest;
     }
-    Node* s = reached;
-    while (s->parent != start) s = s->parent;
-    if (occupantAt(s->position).present) return {0, 0};
-    return s->position - from;
+    int32_t first = reached;
+    while (parent[first] != start) first = parent[first];
+    if (search.terrain[std::size_t(first)] & occupiedFlag) return {0, 0};
+    return squareAt(first) - from;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Path finding: the first step of the cheapest path, for every character that walks.
 #include <cstdint>
+#include <vector>
 
 #include "console/point.h"
 
@@ -11,6 +12,14 @@ struct Occupant {
     Point lastStep;
 };
 Occupant occupantAt(Point square);
+// Everyone occupantAt can find, in the order it looks (the guards in list order, then the
+// Captain), written over `out`; the first listed on a square is the one occupantAt answers. The
+// finder marks them all once per search instead of asking square by square.
+struct StandingOccupant {
+    Point square;
+    Point lastStep;
+};
+void listOccupants(std::vector<StandingOccupant>& out);
 
 // Straight steps cost 2 and diagonal ones 3 on top of the terrain's own cost.
 int32_t costEstimate(Point a, Point b);

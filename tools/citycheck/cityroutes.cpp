@@ -3,6 +3,7 @@
 #include <deque>
 #include <span>
 
+#include "sight/paths.h"
 #include "tools/citycheck/citycheck_local.h"
 #include "world/level.h"
 #include "world/map.h"
@@ -44,12 +45,8 @@ static bool isReached(const std::vector<bool>& reached, Point p) { return reache
 
 static bool pathPassable(Point p) { return terrainType(cellAt(p).terrain).pathCost != impassable; }
 
-// The walkers' rule: no impassable square, and no cutting a corner past one.
-static bool walkerCanStep(Point from, Point to) {
-    if (!pathPassable(to)) return false;
-    if (from.x != to.x && from.y != to.y) return pathPassable({from.x, to.y}) && pathPassable({to.x, from.y});
-    return true;
-}
+// The walkers' rule, the path finder's own: no impassable square, and no cutting a corner past one.
+static bool walkerCanStep(Point from, Point to) { return pathPassable(to) && !cutsCorner(from, to); }
 
 // The player opens what is closed (unless a lever works it), picks locks and swims; a diagonal
 // step needs only its target free.

@@ -1,0 +1,107 @@
+// The path finder beside a general-purpose A* over the same walkable squares, each pair run by
+// both in one binary so that the ratio between them holds whatever the machine.
+#include <benchmark/benchmark.h>
+#include <libtcod/fov.h>
+#include <libtcod/path.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iterator>
+#include <string>
+
+#include "game/lifecycle.h"
+#include "sight/paths.h"
+#include "world/map.h"
+#include "world/terrain.h"
+
+namespace {
+
+// Across the city after newGame (1), with its guards standing where they start: the quay to the
+// east street, corner to corner, the middle to the south, a short way north, and one target on the
+// walkway along the north-east wall that no street leads to, which floods everything reachable.
+struct PathPair {
+    const char* what;
+    Point from, to;
+};
+constexpr PathPair pairs[] = {
+    {"quay to east street", {3, 12}, {95, 13}},  {"north-west to south-east", {12, 29}, {90, 2}},
+    {"middle to south-west", {50, 20}, {20, 5}}, {"middle to north", {50, 20}, {60, 38}},
+    {"east to quay", {75, 30}, {3, 12}},         {"unreachable wall walk", {48, 12}, {80, 40}},
+};
+
+// A map of the city's walkable squares for the other search: the finder's own rule of what is
+// impassable, with a diagonal step costing 1.5 straight ones.
+struct OtherSearch {
+    TCOD_Map* walkable;
+    TCOD_path_t path;
+};
+OtherSearch makeOtherSearch() {
+    TCOD_Map* walkable = TCOD_map_new(map.width, map.height);
+    for (int32_t x = 0; x < map.width; ++x)
+        for (int32_t y = 0; y < map.height; ++y)
+            TCOD_map_set_properties(walkable, x, y, true,
+                                    terrainType(cellAt(x, y).terrain).pathCost != impassable);
+    return {walkable, TCOD_path_new_using_map(walkable, 1.5f)};
+}
+void freeOtherSearch(OtherSearch& s) {
+    TCOD_path_delete(s.path);
+    TCOD_map_delete(s.walkable);
+}
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string label(const PathPair& p) {
+    return std::string(p.what) + " (" + std::to_string(p.from.x) + ", " + std::to_string(p.from.y) +
+           ") to (" + std::to_string(p.to.x) + ", " + std::to_string(p.to.y) + ")";
+}
+
+}  // namespace
+
+static void BM_PathStepToward(benchmark::State& state) {
+    newGame(1);
+    const PathPair& p = pairs[state.range(0)];
+    for (auto _ : state) benchmark::DoNotOptimize(stepToward(p.from, p.to));
+    state.SetLabel(label(p));
+}
+BENCHMARK(BM_PathStepToward)->DenseRange(0, int(std::size(pairs)) - 1);
+
+static void BM_PathOtherAStar(benchmark::State& state) {
+    newGame(1);
+    OtherSearch other = makeOtherSearch();
+    const PathPair& p = pairs[state.range(0)];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TCOD_path_compute(other.path, p.from.x, p.from.y, p.to.x, p.to.y));
+    freeOtherSearch(other);
+    state.SetLabel(label(p));
+}
+BENCHMARK(BM_PathOtherAStar)->DenseRange(0, int(std::size(pairs)) - 1);
+
+// Both searches in alternating rounds of equal length, so that a busy machine slows both alike;
+// "ratio" is the finder's time over the other's.
+static void BM_PathRatio(benchmark::State& state) {
+    newGame(1);
+    OtherSearch other = makeOtherSearch();
+    const PathPair& p = pairs[state.range(0)];
+    constexpr int rounds = 20;
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        for (int i = 0; i < rounds; ++i) benchmark::DoNotOptimize(stepToward(p.from, p.to));
+        ours += secondsSince(start);
+        start = Clock::now();
+        for (int i = 0; i < rounds; ++i)
+            benchmark::DoNotOptimize(TCOD_path_compute(other.path, p.from.x, p.from.y, p.to.x, p.to.y));
+        theirs += secondsSince(start);
+    }
+    freeOtherSearch(other);
+    const double calls = double(state.iterations()) * rounds;
+    state.counters["ours_us"] = 1e6 * ours / calls;
+    state.counters["other_us"] = 1e6 * theirs / calls;
+    state.counters["ratio"] = ours / theirs;
+    state.SetLabel(label(p));
+}
+BENCHMARK(BM_PathRatio)->DenseRange(0, int(std::size(pairs)) - 1);
