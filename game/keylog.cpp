@@ -40,6 +40,8 @@ bool openPlayback(const char* path, uint32_t& seed) {
 
 bool isPlayingBack() { return playbackFile != nullptr; }
 
+long playbackOffset() { return playbackFile ? std::ftell(playbackFile) : -1; }
+
 bool startRecording(const char* path, uint32_t seed) {
     if (!path || !*path) return false;
     std::FILE* file = std::fopen(path, "wb");
