@@ -50,6 +50,7 @@ bool startRecording(const char* path, uint32_t seed) {
     putLittleEndian32(header, uint32_t(keyLogVersion));
     putLittleEndian32(header + 4, seed);
     std::fwrite(header, 1, sizeof header, file);
+    std::fflush(file);  // a run that ends before its first key is still a log
     if (recordFile) std::fclose(recordFile);
     recordFile = file;
     return true;

@@ -89,8 +89,8 @@ void paintFrame() {
     }
 }
 
-// Paints once the events queued now are handled, as a window paints when its queue is empty;
-// then the loop rests until the next redraw request.
+// Paints what a redraw request outside a key event asks for, once the events queued now are
+// handled; then the loop rests until the next request.
 void frameTick() {
     if (redrawPending) paintFrame();
     emscripten_pause_main_loop();
@@ -105,6 +105,8 @@ void resized() {
 
 // What a program does once its loop has ended: the key logs are closed, and nothing more runs.
 void endRun() {
+    // The page outlives the run, so it shows the state the run ended in.
+    if (redrawPending) paintFrame();
     runOver = true;
     if (loopRunning) emscripten_cancel_main_loop();
     closeKeyLogs();
@@ -133,6 +135,9 @@ EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
     const char* key = event->key;
     if (down && !runOver && !event->ctrlKey && key[0] > ' ' && key[0] < 127 && key[1] == 0)
         dispatchChar(key[0]);
+    // The player's sight is worked out as a frame is painted, and what he sees he remembers,
+    // so every key gets its frame before the next one, however fast the keys come.
+    if (redrawPending && !runOver) paintFrame();
     return EM_TRUE;  // the browser does not act on a key the game has taken
 }
 
