@@ -1,9 +1,10 @@
-// The path search written plainly: an ordered node map and the standard priority queue.
+// The path search written plainly: an ordered node map and a binary heap for the open list.
 #include "sight/paths.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <map>
-#include <queue>
+#include <vector>
 
 #include "world/map.h"
 #include "world/random.h"
@@ -16,11 +17,53 @@ struct Node {
     int32_t cost, estimate, ties;
     bool closed;
 };
-struct Key {
-    bool operator()(const std::pair<int32_t, Node*>& a, const std::pair<int32_t, Node*>& b) const {
-        return a.first > b.first;
-    }
+struct OpenEntry {
+    int32_t key;
+    Node* node;
 };
+// The heap's order: an entry sinks below another with a smaller key; keys alone are compared.
+bool sinksBelow(const OpenEntry& a, const OpenEntry& b) { return a.key > b.key; }
+
+// Entries with equal keys come out in the order the heap's push and pop steps give them, and
+// standard libraries differ there; these are the steps of the usual one, written out so that the
+// order, and with it every random draw of the search, is the same with all of them.
+void sinkLastUp(std::vector<OpenEntry>& heap, std::size_t hole, OpenEntry entry) {
+    while (hole > 0) {
+        const std::size_t parent = (hole - 1) / 2;
+        if (!sinksBelow(heap[parent], entry)) break;
+        heap[hole] = heap[parent];
+        hole = parent;
+    }
+    heap[hole] = entry;
+}
+
+void pushOpen(std::vector<OpenEntry>& heap, OpenEntry entry) {
+    heap.push_back(entry);
+    sinkLastUp(heap, heap.size() - 1, entry);
+}
+
+// Takes the top off: the hole it leaves goes down along the larger children to the bottom, and
+// the last entry rises into it from there.
+OpenEntry popOpen(std::vector<OpenEntry>& heap) {
+    const OpenEntry top = heap.front(), last = heap.back();
+    heap.pop_back();
+    const std::size_t length = heap.size();
+    if (length == 0) return top;
+    std::size_t hole = 0, child = 0;
+    while (child < (length - 1) / 2) {
+        child = 2 * (child + 1);
+        if (sinksBelow(heap[child], heap[child - 1])) --child;
+        heap[hole] = heap[child];
+        hole = child;
+    }
+    if (length % 2 == 0 && child == (length - 2) / 2) {
+        child = 2 * (child + 1);
+        heap[hole] = heap[child - 1];
+        hole = child - 1;
+    }
+    sinkLastUp(heap, hole, last);
+    return top;
+}
 struct Less {
     bool operator()(Point a, Point b) const { return a.x != b.x ? a.x < b.x : a.y < b.y; }
 };
@@ -52,14 +95,13 @@ int32_t stepCost(Point from, Point to) {
 Point stepToward(Point from, Point to) {
     if (from == to) return {0, 0};
     std::map<Point, Node, Less> nodes;
-    std::priority_queue<std::pair<int32_t, Node*>, std::vector<std::pair<int32_t, Node*>>, Key> open;
+    std::vector<OpenEntry> open;
     Node* start = &nodes[from];
     *start = {from, nullptr, 0, costEstimate(from, to), 1, false};
-    open.push({start->estimate, start});
+    pushOpen(open, {start->estimate, start});
     Node* reached = nullptr;
     while (!open.empty()) {
-        Node* n = open.top().second;
-        open.pop();
+        Node* n = popOpen(open).node;
         if (n->closed) continue;
         n->closed = true;
         if (n->position == to) {
@@ -75,7 +117,7 @@ Point stepToward(Point from, Point to) {
             if (it == nodes.end()) {
                 Node* m = &nodes[p];
                 *m = {p, n, g, costEstimate(p, to), 1, false};
-                open.push({m->cost + m->estimate, m});
+                pushOpen(open, {m->cost + m->estimate, m});
             } else {
                 Node* m = &it->second;
                 if (m->closed) continue;
@@ -83,7 +125,7 @@ Point stepToward(Point from, Point to) {
                     m->parent = n;
                     m->cost = g;
                     m->ties = 1;
-                    open.push({m->cost + m->estimate, m});
+                    pushOpen(open, {m->cost + m->estimate, m});
                 } else if (g == m->cost) {
                     ++m->ties;
                     if (randomBelow(m->ties) == 0) m->parent = n;
