@@ -225,6 +225,17 @@ EMSCRIPTEN_KEEPALIVE int dusklin_write_run_log() {
     return std::fclose(file) == 0 && written ? int(log.size()) : 0;
 }
 
+// A key press from the page's own controls, for the keys a browser keeps for itself (Ctrl+N
+// opens a window); it is played and recorded as if typed.
+EMSCRIPTEN_KEEPALIVE void dusklin_press_key(int virtualKey, int ctrl) {
+    if (runOver || virtualKey <= 0 || virtualKey >= 256) return;
+    eventCtrl = ctrl != 0;
+    pressKey(virtualKey, true);
+    if (!runOver) pressKey(virtualKey, false);
+    eventCtrl = false;
+    if (redrawPending && !runOver) paintFrame();
+}
+
 // True while a picture is owed; the page's tests wait for it to be painted.
 EMSCRIPTEN_KEEPALIVE int dusklin_paint_pending() { return redrawPending ? 1 : 0; }
 }

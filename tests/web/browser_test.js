@@ -321,6 +321,7 @@ const cases = {
       ['Space', [0x20]],
       ['F5', []],  // the browser's, not the game's
       ['Alt+d', []],
+      [() => page.click('#next'), [17, 0x4E]],  // Ctrl+N, which the browser keeps
       ['Escape', [0x1B]],
     ];
     const expected = [];

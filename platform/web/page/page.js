@@ -121,6 +121,10 @@ function button(id, action) {
   });
 }
 
+// Ctrl+N opens a browser window before the page sees it, so the game's own key has a button.
+const keyN = 0x4E;
+button('next', () => Module._dusklin_press_key && Module._dusklin_press_key(keyN, /* ctrl */ 1));
+
 button('download', () => {
   const log = runLog();
   if (log) saveBlob(new Blob([log], {type: 'application/octet-stream'}), 'dusklin.log');
