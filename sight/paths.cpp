@@ -25,8 +25,8 @@ struct OpenEntry {
 bool sinksBelow(const OpenEntry& a, const OpenEntry& b) { return a.key > b.key; }
 
 // Entries with equal keys come out in the order the heap's push and pop steps give them, and
-// standard libraries differ there; these are the steps of the usual one, written out so that the
-// order, and with it every random draw of the search, is the same with all of them.
+// standard libraries differ there; these are libstdc++'s steps, written out so that the order,
+// and with it every random draw of the search, is the same with all of them.
 void sinkLastUp(std::vector<OpenEntry>& heap, std::size_t hole, OpenEntry entry) {
     while (hole > 0) {
         const std::size_t parent = (hole - 1) / 2;

@@ -454,6 +454,38 @@ const cases = {
     assert.equal(next.suggestedFilename(), 'dusklin0001.bmp', 'the numbering goes on');
   },
 
+  // Every golden replay with a picture, shared as a link and played to its end, ends on the
+  // golden picture: long runs of guards, paths and games, as the other front ends play them;
+  // and the game after it starts where the headless program's does.
+  async goldens(browser) {
+    const goldenDir = process.env.GOLDEN_DIR;
+    const lines = fs.readFileSync(path.join(goldenDir, 'goldens.txt'), 'utf8').split('\n');
+    let played = 0;
+    for (const line of lines) {
+      const [name, size, frame] = line.trim().split(/\s+/);
+      if (!name || name.startsWith('#') || frame !== 'png') continue;
+      // A size in part cells becomes the whole cells the page gives it, and the headless
+      // program's picture at that size stands in for the golden one.
+      const [goldenW, goldenH] = size.split('x').map(Number);
+      const w = goldenW - goldenW % 16, h = goldenH - goldenH % 16;
+      const logFile = path.join(goldenDir, name + '.log'), log = fs.readFileSync(logFile);
+      const page = await openPage(browser, '/#log=' + base64url(log), w, h);
+      await playToTheEnd(page, log);
+      const expected = w === goldenW && h === goldenH ? decodePng(fs.readFileSync(path.join(goldenDir, name + '.png')))
+                                                      : headlessPicture([logFile], w, h);
+      expectSamePicture(await canvasPicture(page), expected, `golden ${name}`);
+      // The next game's seed is the generator's next number, so its first picture shows that
+      // the run drew the same numbers, guards out of sight included.
+      await page.click('#next');
+      await settled(page);
+      expectSamePicture(await canvasPicture(page), headlessPicture([logFile, '--keys', 'Ctrl+N'], w, h),
+                        `golden ${name}, then a new game`);
+      await page.close();
+      played++;
+    }
+    assert.ok(played > 0, 'goldens.txt names no replay with a picture');
+  },
+
   // Addresses that hold no seed or no log still give a game, and say why.
   async badAddress(browser) {
     const addresses = [
