@@ -61,6 +61,7 @@ EM_JS(void, pageShowFrame, (const uint8_t* rgba, int w, int h),
 EM_JS(void, pageOfferFile, (const char* path, const char* type),
       { Module.offerFile(UTF8ToString(path), UTF8ToString(type)); });
 EM_JS(void, pageRunOver, (), { Module.runOver(); });
+EM_JS(void, pageReplayEnded, (), { Module.replayEnded(); });
 EM_JS(void, pageDebugText, (const char* text), { console.debug(UTF8ToString(text)); });
 
 namespace {
@@ -119,6 +120,7 @@ void pressKey(int vk, bool down) {
     // Records read by a playback that goes on were dispatched; the one that ends it was not.
     const long after = playbackOffset();
     if (before >= 0 && after > before) replayedBytes = after;
+    if (before >= 0 && after < 0) pageReplayEnded();
     if (quitPending) endRun();
 }
 

@@ -161,6 +161,7 @@ function runHeadless(args) {
 }
 
 let outputs = 0;
+let serverBase = '';  // the page server's address
 function scratch(name) { return path.join(work, `${outputs++}-${name}`); }
 
 function headlessPicture(args, width, height) {
@@ -209,13 +210,14 @@ async function settled(page) {
   await page.waitForFunction(() => Module.framesPainted > 0 && !Module._dusklin_paint_pending());
 }
 
-// A page showing a canvas of width x height: the viewport is set once the page is there.
+// A page of a browser or a browser context, showing a canvas of width x height; the viewport
+// is set once the page is there.
 async function openPage(browser, address, width, height) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', error => errors.push(error.message));
   page.errors = errors;
-  await page.goto(browser.base + address);
+  await page.goto(serverBase + address);
   await page.setViewportSize({width, height: height + barHeight});
   await page.waitForFunction(([w, h]) => canvas.width === w && canvas.height === h, [width, height]);
   await settled(page);
@@ -411,11 +413,30 @@ const cases = {
       const page = await openPage(browser, '/#log=' + base64url(log), 1024, 768);
       await press(page, v.before);
       await press(page, v.live);
+      assert.match(await page.textContent('#line'), /replay is over/, v.name);
       const file = scratch('continued.log');
       fs.writeFileSync(file, (await download(page, 'download')).bytes);
       expectSamePicture(await canvasPicture(page), headlessPicture([file], 1024, 768), v.name);
       await page.close();
     }
+  },
+
+  // Copy link puts a link on the clipboard that replays the run so far to the same picture.
+  async copyLink(browser) {
+    const context = await browser.newContext();
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    const keys = ['NUMPAD9', 'NUMPAD9', 'Ctrl+NUMPAD6', 'K', 'NUMPAD7'];
+    const page = await openPage(context, '/?seed=21', 1024, 768);
+    await press(page, keys);
+    await page.click('#link');
+    await page.waitForFunction(() => /clipboard/.test(line.textContent));
+    const link = await page.evaluate(() => navigator.clipboard.readText());
+    assert.equal(link, serverBase + '/#log=' + base64url(headlessLog(21, keys)));
+    const shown = await canvasPicture(page);
+    const replayed = await openPage(context, link.slice(serverBase.length), 1024, 768);
+    await playToTheEnd(replayed, headlessLog(21, keys));
+    expectSamePicture(await canvasPicture(replayed), shown, 'the copied link played out');
+    await context.close();
   },
 
   // Esc that would quit ends the run without leaving a dead page: the picture and the download
@@ -514,7 +535,7 @@ async function main() {
   fs.mkdirSync(work, {recursive: true});
   const server = await serve();
   const browser = await launch();
-  browser.base = `http://127.0.0.1:${server.address().port}`;
+  serverBase = `http://127.0.0.1:${server.address().port}`;
   try {
     await cases[name](browser);
   } finally {

@@ -100,6 +100,9 @@ var Module = {
     FS.unlink(path);
     saveBlob(new Blob([bytes], {type}), path.replace(/^.*\//, ''));
   },
+  replayEnded() {
+    if (!over) say('The replay is over; the game goes on live. ' + helpLine);
+  },
   runOver() {
     over = true;
     say('The run is over. Download run keeps it; Enter starts a new game.');
