@@ -442,17 +442,21 @@ const cases = {
   // Esc that would quit ends the run without leaving a dead page: the picture and the download
   // stay, keys do nothing more, and Enter starts a new game.
   async quit(browser) {
-    const page = await openPage(browser, '/?seed=12', 1024, 768);
-    await press(page, ['NUMPAD8', 'ESCAPE']);
-    assert.match(await page.textContent('#line'), /run is over/);
-    const before = await canvasPicture(page);
-    await press(page, ['NUMPAD2', 'Ctrl+N']);
-    expectSamePicture(await canvasPicture(page), before, 'keys after the end');
-    assert.ok((await download(page, 'download')).bytes.equals(headlessLog(12, ['NUMPAD8', 'ESCAPE'])));
-    await Promise.all([page.waitForEvent('load'), page.keyboard.press('Enter')]);
-    await settled(page);
-    assert.equal(new URL(page.url()).search + new URL(page.url()).hash, '', 'a fresh game, not the same seed');
-    assert.match(await page.textContent('#line'), /F1/);
+    const newGame = {Enter: page => page.keyboard.press('Enter'), 'New game': page => page.click('#next')};
+    for (const [way, start] of Object.entries(newGame)) {
+      const page = await openPage(browser, '/?seed=12', 1024, 768);
+      await press(page, ['NUMPAD8', 'ESCAPE']);
+      assert.match(await page.textContent('#line'), /run is over/);
+      const before = await canvasPicture(page);
+      await press(page, ['NUMPAD2', 'Ctrl+N']);
+      expectSamePicture(await canvasPicture(page), before, 'keys after the end');
+      assert.ok((await download(page, 'download')).bytes.equals(headlessLog(12, ['NUMPAD8', 'ESCAPE'])));
+      await Promise.all([page.waitForEvent('load'), start(page)]);
+      await settled(page);
+      assert.equal(new URL(page.url()).search + new URL(page.url()).hash, '', `${way}: a fresh game, not seed 12`);
+      assert.match(await page.textContent('#line'), /F1/, way);
+      await page.close();
+    }
   },
 
   // Save frame writes the canvas as PNG; F3 hands every painted frame over as a bitmap file.

@@ -105,7 +105,7 @@ var Module = {
   },
   runOver() {
     over = true;
-    say('The run is over. Download run keeps it; Enter starts a new game.');
+    say('The run is over. Download run keeps it; Enter or New game starts a new one.');
   },
   print: text => console.log(text),
   printErr: text => console.error(text),
@@ -126,7 +126,13 @@ function button(id, action) {
 
 // Ctrl+N opens a browser window before the page sees it, so the game's own key has a button.
 const keyN = 0x4E;
-button('next', () => Module._dusklin_press_key && Module._dusklin_press_key(keyN, /* ctrl */ 1));
+button('next', () => {
+  if (over) {
+    location.assign(location.pathname);
+  } else if (Module._dusklin_press_key) {
+    Module._dusklin_press_key(keyN, /* ctrl */ 1);
+  }
+});
 
 button('download', () => {
   const log = runLog();
@@ -177,7 +183,7 @@ window.addEventListener('drop', event => {
   if (event.dataTransfer.files.length) replayFile(event.dataTransfer.files[0]);
 });
 
-// Once the run is over, Enter starts a new one from a fresh seed.
+// Once the run is over, Enter (or New game) starts a new one from a fresh seed.
 window.addEventListener('keydown', event => {
   if (over && event.key === 'Enter') location.assign(location.pathname);
 });
