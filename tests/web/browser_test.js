@@ -440,7 +440,7 @@ const cases = {
   },
 
   // Esc that would quit ends the run without leaving a dead page: the picture and the download
-  // stay, keys do nothing more, and Enter starts a new game.
+  // stay, keys do nothing more, and Enter or New game starts a new one.
   async quit(browser) {
     const newGame = {Enter: page => page.keyboard.press('Enter'), 'New game': page => page.click('#next')};
     for (const [way, start] of Object.entries(newGame)) {
