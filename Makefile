@@ -4,6 +4,8 @@
 BUILD   ?= build
 RELEASE ?= build-release
 MINGW   ?= build-mingw
+WEB     ?= build-web
+PORT    ?= 8000
 WERROR  ?= OFF
 JOBS    ?= $(shell nproc)
 
@@ -13,10 +15,13 @@ TEST_PACKAGES   = g++-mingw-w64-x86-64 xvfb xauth xdotool x11-utils wine wine64 
 PLAY_PACKAGES   =
 # Only the benchmark compares the path finder with another A*; nothing else links it.
 BENCH_PACKAGES  = libtcod-dev
+# The browser build and its tests; npm comes with the machine's Node.js.
+WEB_PACKAGES    = emscripten chromium
 
 CMAKE_COMMON = -G Ninja -DDUSKLIN_WERROR=$(WERROR)
 
-.PHONY: all play test bench build release mingw windows packages test-packages bench-packages format clean
+.PHONY: all play test bench build release mingw windows web play-web web-test-driver packages \
+        test-packages bench-packages web-packages format clean
 
 all: build
 
@@ -28,6 +33,9 @@ test-packages: packages
 
 bench-packages: packages
 	@tools/install-packages $(BENCH_PACKAGES)
+
+web-packages:
+	@tools/install-packages $(WEB_PACKAGES)
 
 # Tests run on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 build: packages
@@ -47,7 +55,24 @@ mingw: test-packages
 # The Windows program alone: $(MINGW)/platform/win32/dusklin.exe, which runs under Wine too.
 windows: mingw
 
-test: test-packages build mingw
+# The game in a browser tab: $(WEB)/page holds the page, the script and the WebAssembly module.
+# Emscripten's tools find their own JavaScript modules through NODE_PATH.
+web: web-packages
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB) -j $(JOBS)
+
+# make play-web PORT=8080 serves on another port.
+play-web: web
+	@echo "Open http://127.0.0.1:$(PORT)/ in a browser (Ctrl+C here stops the server)."
+	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory $(WEB)/page
+
+# The browser tests' driver, pinned in tests/web/package-lock.json, installed beside the build.
+web-test-driver: web
+	mkdir -p $(WEB)/node
+	cp tests/web/package.json tests/web/package-lock.json $(WEB)/node/
+	cd $(WEB)/node && npm ci --ignore-scripts --no-audit --no-fund
+
+test: test-packages build mingw web-test-driver
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The benchmark's packages go in first, so that configuring the release build finds them.
@@ -62,4 +87,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(RELEASE) $(MINGW)
+	rm -rf $(BUILD) $(RELEASE) $(MINGW) $(WEB)

@@ -40,6 +40,8 @@ bool openPlayback(const char* path, uint32_t& seed) {
 
 bool isPlayingBack() { return playbackFile != nullptr; }
 
+long playbackOffset() { return playbackFile ? std::ftell(playbackFile) : -1; }
+
 bool startRecording(const char* path, uint32_t seed) {
     if (!path || !*path) return false;
     std::FILE* file = std::fopen(path, "wb");
@@ -48,6 +50,7 @@ bool startRecording(const char* path, uint32_t seed) {
     putLittleEndian32(header, uint32_t(keyLogVersion));
     putLittleEndian32(header + 4, seed);
     std::fwrite(header, 1, sizeof header, file);
+    std::fflush(file);  // a run that ends before its first key is still a log
     if (recordFile) std::fclose(recordFile);
     recordFile = file;
     return true;

@@ -12,6 +12,9 @@ constexpr int keyLogHeaderSize = 8;
 // A file that cannot be opened, or is shorter than its header, gives no playback.
 bool openPlayback(const char* path, uint32_t& seed);
 bool isPlayingBack();
+// Bytes of the played log read so far, header included, or -1 without playback. A front end that
+// records a replayed run takes the records read this way as the run's first keys.
+long playbackOffset();
 // Opens path for recording and writes the header with the seed of the run's first game.
 // False when the file cannot be created.
 bool startRecording(const char* path, uint32_t seed);

@@ -160,6 +160,21 @@ TEST(KeyLogPlayback, ModifiersDoNotAdvanceIt) {
     EXPECT_TRUE(isPlayingBack());
 }
 
+TEST(KeyLogPlayback, OffsetFollowsTheRecordsRead) {
+    resetGameGlobals();
+    EXPECT_EQ(playbackOffset(), -1);
+    playBack("offset.log", {VK_SPACE, ctrlMarker, 'D', VK_ESCAPE});
+    EXPECT_EQ(playbackOffset(), keyLogHeaderSize);
+    press(VK_SHIFT);
+    EXPECT_EQ(playbackOffset(), keyLogHeaderSize) << "a modifier reads nothing";
+    press(VK_F5);
+    EXPECT_EQ(playbackOffset(), keyLogHeaderSize + 1);
+    press(VK_F5);
+    EXPECT_EQ(playbackOffset(), keyLogHeaderSize + 3) << "a Ctrl record is two bytes";
+    press(VK_F5);
+    EXPECT_EQ(playbackOffset(), -1) << "the recorded Esc ended the playback";
+}
+
 TEST(KeyLogPlayback, EndingRules) {
     struct Case {
         const char* name;

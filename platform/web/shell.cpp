@@ -1,0 +1,263 @@
+// The browser front end: the console operations over Emscripten's HTML5 calls, each frame drawn
+// by the software picture into the page's canvas. The page's own parts live in page.js, which
+// the calls below reach through the Module object.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/capture.h"
+#include "console/cells.h"
+#include "console/console.h"
+#include "console/frame.h"
+#include "console/raster.h"
+#include "console/vk.h"
+#include "game/keylog.h"
+#include "game/state.h"
+#include "platform/web/keymap.h"
+
+namespace {
+
+// The run is recorded into the in-memory file system; the page downloads it from there.
+constexpr const char* recordPath = "/run.log";
+constexpr const char* downloadPath = "/download.log";
+
+std::string title = "Roguelike";
+int width = 1, height = 1;  // as a window before it is first sized
+bool redrawPending = false, quitPending = false;
+bool loopRunning = false, loopPaused = false;
+bool runOver = false;
+// What isKeyDown reports: the keys held and Ctrl as of the event being handled.
+bool held[256];
+bool eventCtrl = false;
+std::optional<uint32_t> firstSeed;
+
+// The log being replayed, and how much of it the game has dispatched: a replayed run's
+// recording starts with those records, so that the download replays all of it.
+std::vector<uint8_t> playedLog;
+long replayedBytes = keyLogHeaderSize;
+
+Picture picture;
+std::vector<uint8_t> canvasPixels;
+
+}  // namespace
+
+EM_JS(void, pageSetTitle, (const char* text), { document.title = UTF8ToString(text); });
+EM_JS(void, pageFitCanvas, (int* w, int* h), {
+    const size = Module.fitCanvas();
+    HEAP32[w >> 2] = size[0];
+    HEAP32[h >> 2] = size[1];
+});
+EM_JS(void, pageShowFrame, (const uint8_t* rgba, int w, int h),
+      { Module.showFrame(HEAPU8.subarray(rgba, rgba + 4 * w * h), w, h); });
+EM_JS(void, pageOfferFile, (const char* path, const char* type),
+      { Module.offerFile(UTF8ToString(path), UTF8ToString(type)); });
+EM_JS(void, pageRunOver, (), { Module.runOver(); });
+EM_JS(void, pageReplayEnded, (), { Module.replayEnded(); });
+EM_JS(void, pageDebugText, (const char* text), { console.debug(UTF8ToString(text)); });
+
+namespace {
+
+void paintFrame() {
+    redrawPending = false;
+    if (width <= 0 || height <= 0) return;
+    buildFrame(width, height);
+    paintPicture(picture, width, height, vertexBatch);
+    // The picture's rows start at the bottom; the canvas wants the top row first, with alpha.
+    canvasPixels.resize(4 * std::size_t(width) * std::size_t(height));
+    uint8_t* out = canvasPixels.data();
+    for (int y = height - 1; y >= 0; --y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = pixelAt(picture, x, y);
+            *out++ = p[0];
+            *out++ = p[1];
+            *out++ = p[2];
+            *out++ = 255;
+        }
+    pageShowFrame(canvasPixels.data(), width, height);
+    if (frameCaptureOn) {
+        // A browser has no working directory to fill, so each captured file is handed over.
+        const std::string name = nextCaptureFileName();
+        if (captureFrame(picture, name.c_str())) pageOfferFile(name.c_str(), "image/bmp");
+    }
+}
+
+// Paints what a redraw request outside a key event asks for, once the events queued now are
+// handled; then the loop rests until the next request.
+void frameTick() {
+    if (redrawPending) paintFrame();
+    emscripten_pause_main_loop();
+    loopPaused = true;
+}
+
+// The page's size, in whole cells, as a window's size report; it paints at once.
+void resized() {
+    pageFitCanvas(&width, &height);
+    if (width > 0 && height > 0) paintFrame();
+}
+
+// What a program does once its loop has ended: the key logs are closed, and nothing more runs.
+void endRun() {
+    // The page outlives the run, so it shows the state the run ended in.
+    if (redrawPending) paintFrame();
+    runOver = true;
+    if (loopRunning) emscripten_cancel_main_loop();
+    closeKeyLogs();
+    pageRunOver();
+}
+
+void pressKey(int vk, bool down) {
+    const long before = playbackOffset();
+    dispatchKey(vk, down);
+    // Records read by a playback that goes on were dispatched; the one that ends it was not.
+    const long after = playbackOffset();
+    if (before >= 0 && after > before) replayedBytes = after;
+    if (before >= 0 && after < 0) pageReplayEnded();
+    if (quitPending) endRun();
+}
+
+EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
+    if (runOver) return EM_FALSE;  // the page takes the keys now
+    if (browserKeepsKey(event->code, event->ctrlKey, event->altKey, event->metaKey)) return EM_FALSE;
+    const int vk = virtualKeyOf(event->key, event->code);
+    if (vk <= 0 || vk >= 256) return EM_FALSE;
+    const bool down = eventType == EMSCRIPTEN_EVENT_KEYDOWN;
+    eventCtrl = event->ctrlKey;
+    held[vk] = down;
+    pressKey(vk, down);  // a held key's repeats arrive as more key-downs
+    // A typed character follows its key-down, as a window's message loop translates it.
+    const char* key = event->key;
+    if (down && !runOver && !event->ctrlKey && key[0] > ' ' && key[0] < 127 && key[1] == 0)
+        dispatchChar(key[0]);
+    // The player's sight is worked out as a frame is painted, and what he sees he remembers,
+    // so every key gets its frame before the next one, however fast the keys come.
+    if (redrawPending && !runOver) paintFrame();
+    return EM_TRUE;  // the browser does not act on a key the game has taken
+}
+
+EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
+    if (!runOver) resized();
+    return EM_FALSE;
+}
+
+bool parseSeed(const char* text, uint32_t& seed) {
+    if (!*text || *text == '-' || *text == '+') return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (*end || errno || value > 0xFFFFFFFFull) return false;
+    seed = uint32_t(value);
+    return true;
+}
+
+std::vector<uint8_t> readFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+void runFrameLoop() {
+    // Recording waits for the first game, which only gameMain can seed.
+    startRecording(recordPath, currentSeed);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
+    resized();  // shown and sized: the first picture
+    loopRunning = true;
+    // Never returns: the page's events drive everything from here on.
+    emscripten_set_main_loop(frameTick, 0, EM_TRUE);
+}
+
+void setWindowTitle(const char* text) {
+    title = text ? text : "";
+    pageSetTitle(title.c_str());
+}
+
+void requestRedraw() {
+    redrawPending = true;
+    if (loopPaused && !runOver) {
+        loopPaused = false;
+        emscripten_resume_main_loop();
+    }
+}
+
+void requestQuit() { quitPending = true; }
+
+bool isKeyDown(int virtualKey) {
+    if (virtualKey == VK_CONTROL) return eventCtrl;
+    return virtualKey > 0 && virtualKey < 256 && held[virtualKey];
+}
+
+uint32_t currentTimeMs() {
+    // Only gameMain asks the clock, once, for the first seed; the page's seed answers that.
+    if (firstSeed) {
+        const uint32_t seed = *firstSeed;
+        firstSeed.reset();
+        return seed;
+    }
+    return uint32_t(uint64_t(emscripten_date_now()));
+}
+
+int clientWidth() { return width; }
+int clientHeight() { return height; }
+
+void writeDebugText(const char* text) { pageDebugText(text); }
+
+extern "C" {
+
+// Writes the run so far as a key log to downloadPath for the page; returns its size in bytes.
+EMSCRIPTEN_KEEPALIVE int dusklin_write_run_log() {
+    std::vector<uint8_t> log = readFile(recordPath);
+    if (log.size() < std::size_t(keyLogHeaderSize)) return 0;
+    if (!playedLog.empty())
+        log.insert(log.begin() + keyLogHeaderSize, playedLog.begin() + keyLogHeaderSize,
+                   playedLog.begin() + replayedBytes);
+    std::FILE* file = std::fopen(downloadPath, "wb");
+    if (!file) return 0;
+    const bool written = std::fwrite(log.data(), 1, log.size(), file) == log.size();
+    return std::fclose(file) == 0 && written ? int(log.size()) : 0;
+}
+
+// A key press from the page's own controls, for the keys a browser keeps for itself (Ctrl+N
+// opens a window); it is played and recorded as if typed.
+EMSCRIPTEN_KEEPALIVE void dusklin_press_key(int virtualKey, int ctrl) {
+    if (runOver || virtualKey <= 0 || virtualKey >= 256) return;
+    eventCtrl = ctrl != 0;
+    pressKey(virtualKey, true);
+    if (!runOver) pressKey(virtualKey, false);
+    eventCtrl = false;
+    if (redrawPending && !runOver) paintFrame();
+}
+
+// True while a picture is owed; the page's tests wait for it to be painted.
+EMSCRIPTEN_KEEPALIVE int dusklin_paint_pending() { return redrawPending ? 1 : 0; }
+}
+
+// The page passes --seed N or the path of a key log it has put into the file system.
+int main(int argc, char** argv) {
+    const char* keyLog = "";
+    for (int i = 1; i < argc; ++i) {
+        uint32_t seed = 0;
+        if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc && parseSeed(argv[i + 1], seed)) {
+            firstSeed = seed;
+            ++i;
+        } else {
+            keyLog = argv[i];
+        }
+    }
+    if (*keyLog) {
+        playedLog = readFile(keyLog);
+        if (playedLog.size() < std::size_t(keyLogHeaderSize)) playedLog.clear();
+    }
+    vertexBatch.reserve(vertexBatchReserve);
+    return gameMain(keyLog);
+}

@@ -1,0 +1,555 @@
+'use strict';
+// The browser front end used as a player uses it: the page in a real headless Chromium, real DOM
+// key events, downloads and replays, each result held against the headless program's.
+//
+//   node browser_test.js CASE
+//
+// Environment: PAGE_DIR (the built page), HEADLESS (the headless program), WORK (a scratch
+// folder), NODE_PATH (where playwright-core is installed); CHROMIUM names the browser when it is
+// not the chromium on PATH.
+
+const assert = require('node:assert/strict');
+const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const http = require('node:http');
+const path = require('node:path');
+const zlib = require('node:zlib');
+
+// Without the browser build or its driver there is nothing to test: ctest counts that as
+// skipped, and make test builds both first.
+const skipped = 77;
+let chromium;
+try {
+  ({chromium} = require('playwright-core'));
+} catch (error) {
+  console.log('skipped: playwright-core is not installed (make web-test-driver)');
+  process.exit(skipped);
+}
+
+const pageDir = process.env.PAGE_DIR;
+const headless = process.env.HEADLESS;
+const work = process.env.WORK;
+const barHeight = 24;  // the line below the game, from page.css
+
+// ---- the page's server and the browser ----
+
+const contentTypes = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm'};
+
+function serve() {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/$/, '/index.html');
+    const file = path.join(pageDir, path.normalize(name));
+    if (!file.startsWith(pageDir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, {'Content-Type': contentTypes[path.extname(file)] || 'application/octet-stream'});
+    response.end(fs.readFileSync(file));
+  });
+  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(':')) {
+    const candidate = path.join(dir, 'chromium');
+    if (fs.existsSync(candidate)) return candidate;
+  }
+  throw new Error('no chromium on PATH (set CHROMIUM to the browser)');
+}
+
+async function launch() {
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync'];
+  // Chromium refuses to start as root with its sandbox.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return chromium.launch({executablePath: findChromium(), args});
+}
+
+// ---- pictures ----
+
+// The pixels of a PNG file as RGB rows, top row first; 8-bit RGB or RGBA without interlacing.
+function decodePng(bytes) {
+  let pos = 8, width = 0, height = 0, channels = 0;
+  const data = [];
+  while (pos < bytes.length) {
+    const length = bytes.readUInt32BE(pos), type = bytes.toString('latin1', pos + 4, pos + 8);
+    const body = bytes.subarray(pos + 8, pos + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.equal(body[8], 8, 'PNG bit depth');
+      assert.equal(body[12], 0, 'PNG interlace');
+      channels = {2: 3, 6: 4}[body[9]];
+      assert.ok(channels, 'PNG colour type ' + body[9]);
+    }
+    if (type === 'IDAT') data.push(body);
+    pos += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data)), stride = width * channels;
+  const pixels = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)], row = raw.subarray(y * (stride + 1) + 1);
+    for (let i = 0; i < stride; i++) {
+      const left = i >= channels ? pixels[y * stride + i - channels] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + i] : 0;
+      const upLeft = i >= channels && y > 0 ? pixels[(y - 1) * stride + i - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      if (filter === 2) predicted = up;
+      if (filter === 3) predicted = (left + up) >> 1;
+      if (filter === 4) {
+        const p = left + up - upLeft, pl = Math.abs(p - left), pu = Math.abs(p - up), pul = Math.abs(p - upLeft);
+        predicted = pl <= pu && pl <= pul ? left : pu <= pul ? up : upLeft;
+      }
+      pixels[y * stride + i] = (row[i] + predicted) & 255;
+    }
+  }
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0; i < width * height; i++) pixels.copy(rgb, 3 * i, channels * i, channels * i + 3);
+  return {width, height, rgb};
+}
+
+// The pixels of a 24-bit bitmap file as RGB rows, top row first.
+function decodeBmp(bytes) {
+  const width = bytes.readInt32LE(18), height = bytes.readInt32LE(22), rowSize = (3 * width + 3) & ~3;
+  assert.equal(bytes.readUInt16LE(28), 24, 'bitmap bits per pixel');
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let y = 0; y < height; y++)
+    for (let x = 0; x < width; x++) {
+      const from = 54 + (height - 1 - y) * rowSize + 3 * x, to = 3 * (y * width + x);
+      rgb[to] = bytes[from + 2];
+      rgb[to + 1] = bytes[from + 1];
+      rgb[to + 2] = bytes[from];
+    }
+  return {width, height, rgb};
+}
+
+async function canvasPicture(page) {
+  const [width, height, base64] = await page.evaluate(() => {
+    const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 4) text += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
+    return [canvas.width, canvas.height, btoa(text)];
+  });
+  return {width, height, rgb: Buffer.from(base64, 'base64')};
+}
+
+function expectSamePicture(actual, expected, what) {
+  assert.deepEqual([actual.width, actual.height], [expected.width, expected.height], what + ': size');
+  if (actual.rgb.equals(expected.rgb)) return;
+  // Both pictures stay in the scratch folder, as PPM files any viewer opens.
+  for (const [picture, side] of [[actual, 'browser'], [expected, 'expected']])
+    fs.writeFileSync(scratch(`${side}.ppm`),
+                     Buffer.concat([Buffer.from(`P6 ${picture.width} ${picture.height} 255\n`), picture.rgb]));
+  let differing = 0, first = -1;
+  for (let i = 0; i < actual.rgb.length; i += 3)
+    if (actual.rgb.compare(expected.rgb, i, i + 3, i, i + 3) !== 0) {
+      differing++;
+      if (first < 0) first = i / 3;
+    }
+  assert.fail(`${what}: ${differing} pixels differ, the first at x ${first % actual.width}, ` +
+              `y ${Math.floor(first / actual.width)} from the top`);
+}
+
+// ---- the headless program ----
+
+function runHeadless(args) {
+  const result = childProcess.spawnSync(headless, args, {cwd: work, encoding: 'utf8'});
+  assert.equal(result.status, 0, `dusklin-headless ${args.join(' ')}: ${result.stderr}`);
+}
+
+let outputs = 0;
+let serverBase = '';  // the page server's address
+function scratch(name) { return path.join(work, `${outputs++}-${name}`); }
+
+function headlessPicture(args, width, height) {
+  const file = scratch('headless.png');
+  runHeadless([...args, '--size', `${width}x${height}`, '--screenshot', file]);
+  return decodePng(fs.readFileSync(file));
+}
+
+function headlessLog(seed, keys) {
+  const file = scratch('headless.log');
+  runHeadless(['--seed', String(seed), '--keys', keys.join(' '), '--write-log', file]);
+  return fs.readFileSync(file);
+}
+
+// ---- driving the page ----
+
+// Headless key names as a keyboard presses them in the browser; Ctrl+ becomes Control+.
+const browserKeys = {
+  UP: 'ArrowUp', DOWN: 'ArrowDown', LEFT: 'ArrowLeft', RIGHT: 'ArrowRight', HOME: 'Home', END: 'End',
+  PRIOR: 'PageUp', NEXT: 'PageDown', SPACE: 'Space', ESCAPE: 'Escape', ADD: 'NumpadAdd',
+  SUBTRACT: 'NumpadSubtract', RETURN: 'Enter',
+};
+function browserKey(name) {
+  if (name.startsWith('Ctrl+')) return 'Control+' + browserKey(name.slice(5));
+  if (browserKeys[name]) return browserKeys[name];
+  if (/^[A-Z]$/.test(name)) return name.toLowerCase();
+  return name;  // digits and F1 to F12
+}
+
+// The keyboard's own keypad has NumLock off, so keypad digits go to the browser's input as a
+// keyboard with NumLock on sends them.
+async function pressKeypadDigit(page, digit, ctrl) {
+  page.cdp = page.cdp || await page.context().newCDPSession(page);
+  for (const type of ['keyDown', 'keyUp'])
+    await page.cdp.send('Input.dispatchKeyEvent', {type, key: String(digit), code: 'Numpad' + digit,
+      windowsVirtualKeyCode: 0x60 + digit, location: 3, modifiers: ctrl ? 2 : 0});
+}
+
+async function pressKey(page, name) {
+  const keypad = name.match(/^(Ctrl\+)?NUMPAD(\d)$/);
+  if (keypad) return pressKeypadDigit(page, Number(keypad[2]), Boolean(keypad[1]));
+  return page.keyboard.press(browserKey(name));
+}
+
+async function settled(page) {
+  await page.waitForFunction(() => Module.framesPainted > 0 && !Module._dusklin_paint_pending());
+}
+
+// A page of a browser or a browser context, showing a canvas of width x height; the viewport
+// is set once the page is there.
+async function openPage(browser, address, width, height) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', error => errors.push(error.message));
+  page.errors = errors;
+  await page.goto(serverBase + address);
+  await page.setViewportSize({width, height: height + barHeight});
+  await page.waitForFunction(([w, h]) => canvas.width === w && canvas.height === h, [width, height]);
+  await settled(page);
+  return page;
+}
+
+async function press(page, keys) {
+  for (const key of keys) await pressKey(page, key);
+  await settled(page);
+}
+
+async function download(page, buttonId) {
+  const [file] = await Promise.all([page.waitForEvent('download'), page.click('#' + buttonId)]);
+  const saved = scratch(file.suggestedFilename());
+  await file.saveAs(saved);
+  return {name: file.suggestedFilename(), bytes: fs.readFileSync(saved)};
+}
+
+function base64url(bytes) {
+  return bytes.toString('base64').replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+}
+
+// Presses keys that the playback replaces until it has played every record and ended.
+async function playToTheEnd(page, log) {
+  let records = 0;
+  for (let i = 8; i < log.length; i++)
+    if (log[i] !== 17) records++;
+  for (let i = 0; i <= records; i++) await page.keyboard.press('F4');
+  await settled(page);
+}
+
+// ---- the cases ----
+
+// Runs that cover the first frame, the keypad, letters, Ctrl chords, screens and window sizes.
+const runs = [
+  {seed: 1, keys: [], size: [1024, 768]},
+  {seed: 7, keys: ['NUMPAD8', 'NUMPAD8', 'NUMPAD9', 'NUMPAD6', 'NUMPAD5', 'NUMPAD2', 'NUMPAD1'], size: [1024, 768]},
+  {seed: 42, keys: ['K', 'K', 'L', 'J', 'U', 'I', 'O', 'SPACE'], size: [800, 592]},
+  {seed: 3, keys: ['DOWN', 'Ctrl+DOWN', 'Ctrl+RIGHT', 'HOME', 'NEXT', 'Ctrl+D', 'Ctrl+SUBTRACT'], size: [640, 480]},
+  {seed: 2026, keys: ['F1', 'F1', 'Ctrl+S', 'Ctrl+A', 'END', 'PRIOR', '8', '9'], size: [1280, 704]},
+  {seed: 11, keys: ['F2'], size: [1024, 768]},
+];
+
+const cases = {
+  // The canvas shows exactly the headless program's frame after the same keys.
+  async pixels(browser) {
+    for (const run of runs) {
+      const [w, h] = run.size;
+      const page = await openPage(browser, `/?seed=${run.seed}`, w, h);
+      await press(page, run.keys);
+      expectSamePicture(await canvasPicture(page), headlessPicture(['--seed', String(run.seed), '--keys', run.keys.join(' ')], w, h),
+                        `seed ${run.seed} keys "${run.keys.join(' ')}"`);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
+  },
+
+  // The canvas takes the page in whole cells and paints again when the page changes size.
+  async resize(browser) {
+    const keys = ['NUMPAD8', 'NUMPAD8', 'NUMPAD4'];
+    const page = await openPage(browser, '/?seed=5', 1024, 768);
+    await press(page, keys);
+    for (const [vw, vh] of [[660, 430], [1111, 555], [1024, 792]]) {
+      await page.setViewportSize({width: vw, height: vh});
+      const w = Math.floor(vw / 16) * 16, h = Math.floor((vh - barHeight) / 16) * 16;
+      await page.waitForFunction(([w, h]) => canvas.width === w && canvas.height === h, [w, h]);
+      await settled(page);
+      expectSamePicture(await canvasPicture(page), headlessPicture(['--seed', '5', '--keys', keys.join(' ')], w, h),
+                        `viewport ${vw}x${vh}`);
+    }
+  },
+
+  // DOM key events arrive as the virtual-key codes the Windows program gets; the run's download
+  // shows each one as it was recorded.
+  async keys(browser) {
+    const page = await openPage(browser, '/?seed=8', 1024, 768);
+    const presses = [
+      // The keypad with NumLock on, then as the test keyboard sends it, with NumLock off.
+      [() => pressKeypadDigit(page, 8, false), [0x68]],
+      [() => pressKeypadDigit(page, 5, false), [0x65]],
+      [() => pressKeypadDigit(page, 3, false), [0x63]],
+      [() => pressKeypadDigit(page, 7, true), [17, 0x67]],
+      ['Numpad8', [0x26]],
+      ['Numpad5', [0x0C]],
+      ['Numpad1', [0x23]],
+      ['Control+Numpad9', [17, 0x21]],
+      ['Control+ArrowRight', [17, 0x27]],
+      ['Control+d', [17, 0x44]],
+      ['Control+NumpadAdd', [17, 0x6B]],
+      ['Control+NumpadSubtract', [17, 0x6D]],
+      ['k', [0x4B]],
+      ['Shift+J', [0x4A]],
+      ['7', [0x37]],
+      ['Home', [0x24]],
+      ['End', [0x23]],
+      ['PageUp', [0x21]],
+      ['PageDown', [0x22]],
+      ['F1', [0x70]],
+      ['F1', [0x70]],
+      ['F2', [0x71]],
+      ['F2', [0x71]],
+      ['Space', [0x20]],
+      ['Space', [0x20]],
+      ['F5', []],  // the browser's, not the game's
+      ['Alt+d', []],
+      [() => page.click('#next'), [17, 0x4E]],  // Ctrl+N, which the browser keeps
+      ['Escape', [0x1B]],
+    ];
+    const expected = [];
+    for (const [key, codes] of presses) {
+      if (typeof key === 'function') {
+        await key();
+      } else if (key === 'F5') {
+        // Reloading would end the test, so the browser's own key is sent as an event no
+        // handler of the browser acts on.
+        await page.evaluate(() => window.dispatchEvent(new KeyboardEvent('keydown', {key: 'F5', code: 'F5'})));
+      } else {
+        await page.keyboard.press(key);
+      }
+      expected.push(...codes);
+    }
+    await settled(page);
+    const log = (await download(page, 'download')).bytes;
+    assert.deepEqual([...log.subarray(0, 8)], [0, 0, 0, 0, 8, 0, 0, 0], 'header: version 0, seed 8');
+    assert.deepEqual([...log.subarray(8)], expected);
+    // The same codes give the same game in the headless program.
+    const logFile = scratch('keys.log');
+    fs.writeFileSync(logFile, log);
+    expectSamePicture(await canvasPicture(page), headlessPicture([logFile], 1024, 768), 'the keys replayed headless');
+  },
+
+  // The downloaded run is the key log the headless program records for the same keys.
+  async recording(browser) {
+    for (const run of runs) {
+      const [w, h] = run.size;
+      const page = await openPage(browser, `/?seed=${run.seed}`, w, h);
+      await press(page, run.keys);
+      const file = await download(page, 'download');
+      assert.equal(file.name, 'dusklin.log');
+      assert.ok(file.bytes.equals(headlessLog(run.seed, run.keys)), `seed ${run.seed}: the download differs`);
+      await page.close();
+    }
+  },
+
+  // A key log replayed from a link, the file picker or a dropped file ends where the headless
+  // replay ends; the replayed run downloads as the log it came from.
+  async replay(browser) {
+    const keys = ['NUMPAD8', 'NUMPAD8', 'Ctrl+NUMPAD8', 'NUMPAD7', 'NUMPAD7', 'K', 'Ctrl+D', 'NUMPAD4', 'NUMPAD4'];
+    const log = headlessLog(77, keys);
+    const logFile = scratch('shared.log');
+    fs.writeFileSync(logFile, log);
+    const expected = headlessPicture([logFile], 1024, 768);
+    const routes = {
+      link: async () => openPage(browser, '/#log=' + base64url(log), 1024, 768),
+      picker: async () => {
+        const page = await openPage(browser, '/?seed=1', 1024, 768);
+        await Promise.all([page.waitForEvent('load'), page.setInputFiles('#file', logFile)]);
+        await settled(page);
+        return page;
+      },
+      drop: async () => {
+        const page = await openPage(browser, '/?seed=1', 1024, 768);
+        await Promise.all([page.waitForEvent('load'), page.evaluate(bytes => {
+          const transfer = new DataTransfer();
+          transfer.items.add(new File([new Uint8Array(bytes)], 'run.log'));
+          window.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, cancelable: true}));
+        }, [...log])]);
+        await settled(page);
+        return page;
+      },
+    };
+    for (const [route, open] of Object.entries(routes)) {
+      const page = await open();
+      assert.match(await page.textContent('#line'), /Replaying/, route);
+      await playToTheEnd(page, log);
+      expectSamePicture(await canvasPicture(page), expected, `replayed from the ${route}`);
+      assert.ok((await download(page, 'download')).bytes.equals(log), `${route}: the replayed run downloads as its log`);
+      assert.deepEqual(page.errors, [], route);
+      await page.close();
+    }
+  },
+
+  // A replay left early with Esc, or played out, goes on live; the download holds the replayed
+  // keys and the live ones, and replays to the same picture.
+  async replayThenLive(browser) {
+    const log = headlessLog(31, ['NUMPAD6', 'NUMPAD6', 'Ctrl+NUMPAD6', 'NUMPAD9', 'NUMPAD9', 'NUMPAD8']);
+    const variants = [
+      {name: 'left after three keys', before: ['F4', 'F4', 'F4', 'ESCAPE'], live: ['NUMPAD2', 'Ctrl+D']},
+      {name: 'left at once', before: ['ESCAPE'], live: ['NUMPAD2']},
+      {name: 'played out', before: Array(7).fill('F4'), live: ['NUMPAD4', 'K']},
+    ];
+    for (const v of variants) {
+      const page = await openPage(browser, '/#log=' + base64url(log), 1024, 768);
+      await press(page, v.before);
+      await press(page, v.live);
+      assert.match(await page.textContent('#line'), /replay is over/, v.name);
+      const file = scratch('continued.log');
+      fs.writeFileSync(file, (await download(page, 'download')).bytes);
+      expectSamePicture(await canvasPicture(page), headlessPicture([file], 1024, 768), v.name);
+      await page.close();
+    }
+  },
+
+  // Copy link puts a link on the clipboard that replays the run so far to the same picture.
+  async copyLink(browser) {
+    const context = await browser.newContext();
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    const keys = ['NUMPAD9', 'NUMPAD9', 'Ctrl+NUMPAD6', 'K', 'NUMPAD7'];
+    const page = await openPage(context, '/?seed=21', 1024, 768);
+    await press(page, keys);
+    await page.click('#link');
+    await page.waitForFunction(() => /clipboard/.test(line.textContent));
+    const link = await page.evaluate(() => navigator.clipboard.readText());
+    assert.equal(link, serverBase + '/#log=' + base64url(headlessLog(21, keys)));
+    const shown = await canvasPicture(page);
+    const replayed = await openPage(context, link.slice(serverBase.length), 1024, 768);
+    await playToTheEnd(replayed, headlessLog(21, keys));
+    expectSamePicture(await canvasPicture(replayed), shown, 'the copied link played out');
+    await context.close();
+  },
+
+  // Esc that would quit ends the run without leaving a dead page: the picture and the download
+  // stay, keys do nothing more, and Enter or New game starts a new one.
+  async quit(browser) {
+    const newGame = {Enter: page => page.keyboard.press('Enter'), 'New game': page => page.click('#next')};
+    for (const [way, start] of Object.entries(newGame)) {
+      const page = await openPage(browser, '/?seed=12', 1024, 768);
+      await press(page, ['NUMPAD8', 'ESCAPE']);
+      assert.match(await page.textContent('#line'), /run is over/);
+      const before = await canvasPicture(page);
+      await press(page, ['NUMPAD2', 'Ctrl+N']);
+      expectSamePicture(await canvasPicture(page), before, 'keys after the end');
+      assert.ok((await download(page, 'download')).bytes.equals(headlessLog(12, ['NUMPAD8', 'ESCAPE'])));
+      await Promise.all([page.waitForEvent('load'), start(page)]);
+      await settled(page);
+      assert.equal(new URL(page.url()).search + new URL(page.url()).hash, '', `${way}: a fresh game, not seed 12`);
+      assert.match(await page.textContent('#line'), /F1/, way);
+      await page.close();
+    }
+  },
+
+  // Save frame writes the canvas as PNG; F3 hands every painted frame over as a bitmap file.
+  async pictures(browser) {
+    const page = await openPage(browser, '/?seed=4', 800, 592);
+    await press(page, ['NUMPAD6', 'NUMPAD6']);
+    const shown = await canvasPicture(page);
+    const png = await download(page, 'frame');
+    assert.equal(png.name, 'dusklin.png');
+    expectSamePicture(decodePng(png.bytes), shown, 'the saved frame');
+
+    await page.keyboard.press('F3');
+    const [capture] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Numpad8')]);
+    assert.equal(capture.suggestedFilename(), 'dusklin0000.bmp');
+    await settled(page);
+    const bmp = scratch('capture.bmp');
+    await capture.saveAs(bmp);
+    expectSamePicture(decodeBmp(fs.readFileSync(bmp)), await canvasPicture(page), 'the captured frame');
+    const [next] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Numpad2')]);
+    assert.equal(next.suggestedFilename(), 'dusklin0001.bmp', 'the numbering goes on');
+  },
+
+  // Every golden replay with a picture, shared as a link and played to its end, ends on the
+  // golden picture: long runs of guards, paths and games, as the other front ends play them;
+  // and the game after it starts where the headless program's does.
+  async goldens(browser) {
+    const goldenDir = process.env.GOLDEN_DIR;
+    const lines = fs.readFileSync(path.join(goldenDir, 'goldens.txt'), 'utf8').split('\n');
+    let played = 0;
+    for (const line of lines) {
+      const [name, size, frame] = line.trim().split(/\s+/);
+      if (!name || name.startsWith('#') || frame !== 'png') continue;
+      // A size in part cells becomes the whole cells the page gives it, and the headless
+      // program's picture at that size stands in for the golden one.
+      const [goldenW, goldenH] = size.split('x').map(Number);
+      const w = goldenW - goldenW % 16, h = goldenH - goldenH % 16;
+      const logFile = path.join(goldenDir, name + '.log'), log = fs.readFileSync(logFile);
+      const page = await openPage(browser, '/#log=' + base64url(log), w, h);
+      await playToTheEnd(page, log);
+      const expected = w === goldenW && h === goldenH ? decodePng(fs.readFileSync(path.join(goldenDir, name + '.png')))
+                                                      : headlessPicture([logFile], w, h);
+      expectSamePicture(await canvasPicture(page), expected, `golden ${name}`);
+      // The next game's seed is the generator's next number, so its first picture shows that
+      // the run drew the same numbers, guards out of sight included.
+      await page.click('#next');
+      await settled(page);
+      expectSamePicture(await canvasPicture(page), headlessPicture([logFile, '--keys', 'Ctrl+N'], w, h),
+                        `golden ${name}, then a new game`);
+      await page.close();
+      played++;
+    }
+    assert.ok(played > 0, 'goldens.txt names no replay with a picture');
+  },
+
+  // Addresses that hold no seed or no log still give a game, and say why.
+  async badAddress(browser) {
+    const addresses = [
+      {address: '/?seed=abc', says: /seed must be a whole number/},
+      {address: '/?seed=4294967296', says: /seed must be a whole number/},
+      {address: '/#log=***', says: /no key log/},
+      {address: '/#log=AAAA', says: /no key log/},
+    ];
+    for (const a of addresses) {
+      const page = await openPage(browser, a.address, 640, 480);
+      assert.match(await page.textContent('#line'), a.says, a.address);
+      assert.deepEqual(page.errors, [], a.address);
+      await page.close();
+    }
+  },
+};
+
+async function main() {
+  const name = process.argv[2];
+  if (!fs.existsSync(path.join(pageDir, 'dusklin.wasm'))) {
+    console.log(`skipped: ${pageDir} holds no built page (make web)`);
+    process.exit(skipped);
+  }
+  if (!cases[name]) throw new Error(`unknown case '${name}'; cases: ${Object.keys(cases).join(' ')}`);
+  fs.rmSync(work, {recursive: true, force: true});
+  fs.mkdirSync(work, {recursive: true});
+  const server = await serve();
+  const browser = await launch();
+  serverBase = `http://127.0.0.1:${server.address().port}`;
+  try {
+    await cases[name](browser);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  console.log(`web ${name}: passed`);
+}
+
+main().catch(error => {
+  console.error(error.stack || error);
+  process.exit(1);
+});
