@@ -1,78 +1,304 @@
 #include "sight/sight.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
 #include "world/map.h"
 #include "world/terrain.h"
 
+// Sight is the union of the rays from the eye that pass the open edges of the squares' portal
+// sets. Rays never turn back, so every ray stays in one quadrant and crosses only sides that
+// lead away from the viewer in x or in y. Each quadrant is swept row by row, farther from the
+// viewer's row each time, and square by square along the row: a square's wedges can only come
+// from the square before it in the row and the one before it in the column, so by the time it
+// is reached all of them are known. Wedges that meet end to end are joined into one and every
+// square is walked once, instead of once for every piece a corner split off on the way.
+//
+// Leaving out the rays along the axes, or joining two wedges across the one ray they share,
+// loses nothing: every test is strict, so a wedge that passes anything is a whole open fan of
+// rays, never a single one.
 namespace {
 
 // Viewer-relative positions: a square is 8 units wide and 16 tall, the eye at the viewer's centre.
 constexpr int32_t unitsX = 8, unitsY = 16;
+// The farthest whole-square offset along an axis that sightRange allows.
+constexpr int32_t sightReach = 20;
+static_assert(sightReach * sightReach <= sightRange && (sightReach + 1) * (sightReach + 1) > sightRange);
 
-// Where each neighbour marker leads, by LinkUp - link: the step and the neighbour's entry slot.
-struct Crossing {
-    Point step;
-    int slot;
+// Every direction turning clockwise from l to r, both bounds left out.
+struct Wedge {
+    Point l, r;
 };
-// clang-format off
-constexpr Crossing crossings[4] = {
-    {{ 0,  1}, FromBelow},  // up
-    {{ 0, -1}, FromAbove},  // down
-    {{ 1,  0}, FromLeft},   // right
-    {{-1,  0}, FromRight},  // left
-};
-// clang-format on
 
-void traceSight(Point viewer, Point c, int32_t entry, Point a, Point b);
+bool isOpen(const Wedge& w) { return ccw(w.r, w.l); }
 
-// Walks into the neighbour c through the side its entry slot names.
-void enterSquare(Point viewer, Point c, int slot, Point a, Point b) {
-    if (!inBounds(c)) return;  // nothing off the map has a shape to walk through
-    traceSight(viewer, c, portalSets[terrainType(cellAt(c).terrain).portalSet].entry[slot], a, b);
+// What of the wedge passes the edge from p1 to p2. Exact as long as everything lies within half a
+// turn as seen from the eye, which holds inside any square but the viewer's.
+Wedge narrowed(const Wedge& w, Point p1, Point p2) {
+    return {ccw(w.l, p2) ? w.l : p2, ccw(w.r, p1) ? p1 : w.r};
 }
 
-// Marks c and carries the wedge a..b (left to right, seen from the viewer) through every open
-// edge of the ring that holds the entry edge. No visited set: marking twice is harmless, and the
-// edge a wedge came in by, met from behind, narrows it to nothing.
-void traceSight(Point viewer, Point c, int32_t entry, Point a, Point b) {
-    const Point d = c - viewer;
-    if (d.x * d.x + d.y * d.y > sightRange) return;
-    Cell& cell = cellAt(c);
-    cell.visible = true;
-    cell.seen = true;
-    const Point o{unitsX * d.x, unitsY * d.y};
-    int32_t i = entry;
-    do {
-        const PortalEdge& e = portalEdges[i];
-        const PortalEdge& n = portalEdges[e.next];
-        if (e.link != LinkSolid) {
-            const Point p1{o.x + e.x, o.y + e.y}, p2{o.x + n.x, o.y + n.y};
-            const Point l = ccw(a, p2) ? a : p2;
-            const Point r = ccw(b, p1) ? p1 : b;
-            if (ccw(r, l)) {
-                if (e.link >= 0) {
-                    traceSight(viewer, c, e.link, l, r);
-                } else {
-                    const Crossing& x = crossings[LinkUp - e.link];
-                    enterSquare(viewer, c + x.step, x.slot, l, r);
-                }
-            }
+bool touch(const Wedge& a, const Wedge& b) { return !ccw(a.l, b.r) && !ccw(b.l, a.r); }
+Wedge joined(const Wedge& a, const Wedge& b) {
+    return {ccw(a.l, b.l) ? b.l : a.l, ccw(a.r, b.r) ? a.r : b.r};
+}
+
+// Adds w to a list of wedges that do not touch each other, joining whatever it touches.
+void addWedge(std::vector<Wedge>& list, Wedge w) {
+    for (std::size_t k = 0; k < list.size();) {
+        if (touch(list[k], w)) {
+            w = joined(list[k], w);
+            list[k] = list.back();
+            list.pop_back();
+            k = 0;
+        } else {
+            ++k;
         }
-        i = e.next;
-    } while (i != entry);
+    }
+    list.push_back(w);
+}
+
+// How one portal set passes rays of one quadrant: its rings in the order rays cross them, and
+// for each ring the edges rays of this quadrant can leave it by.
+constexpr int8_t toFarX = -1, toFarY = -2;  // out through the side away from the viewer in x, in y
+constexpr int maxRings = 8;
+
+struct Exit {
+    Point p1, p2;  // the edge's end points in the square's own units
+    int8_t to;     // a ring of this plan, toFarX or toFarY
+};
+
+struct SetPlan {
+    int8_t ringCount = 0;
+    int8_t nearX = 0, nearY = 0;  // the rings entered through the sides toward the viewer
+    int8_t firstExit[maxRings + 1] = {};
+    Exit exits[4 * maxRings] = {};
+};
+
+struct QuadrantPlan {
+    int32_t sx = 1, sy = 1;
+    Wedge firstX, firstY;  // what leaves the viewer's own square toward (sx, 0) and (0, sy)
+    SetPlan sets[portalSetCount];
+};
+
+// Whether rays heading into quadrant (sx, sy) can cross the edge from e to n: a ring runs
+// counter-clockwise, so its inside lies left of every edge.
+bool crossable(const PortalEdge& e, const PortalEdge& n, int sx, int sy) {
+    switch (e.link) {
+        case LinkSolid: return false;
+        case LinkUp: return sy > 0;
+        case LinkDown: return sy < 0;
+        case LinkRight: return sx > 0;
+        case LinkLeft: return sx < 0;
+        default: break;
+    }
+    if (e.y == n.y) return n.x < e.x ? sy > 0 : sy < 0;
+    if (e.x == n.x) return n.y > e.y ? sx > 0 : sx < 0;
+    return true;  // a slanting edge: which way it is crossed depends on the square
+}
+
+SetPlan planSet(int s, int sx, int sy) {
+    const PortalSet& set = portalSets[s];
+    const int rings = set.edgeCount / 4;
+    const int first = set.firstEdge;
+    const auto ringOf = [&](int edge) { return (edge - first) / 4; };
+
+    // Rings in an order where rays only move forward; where a slanting edge can be crossed
+    // either way, the rest keep their table order and the walk goes round again when needed.
+    bool into[maxRings][maxRings] = {};
+    for (int e = first; e < first + set.edgeCount; ++e) {
+        const PortalEdge& edge = portalEdges[e];
+        if (edge.link >= 0 && crossable(edge, portalEdges[edge.next], sx, sy))
+            into[ringOf(e)][ringOf(edge.link)] = true;
+    }
+    int order[maxRings], rank[maxRings];
+    bool placed[maxRings] = {};
+    for (int n = 0; n < rings; ++n) {
+        int pick = -1;
+        for (int r = 0; r < rings && pick < 0; ++r) {
+            if (placed[r]) continue;
+            bool ready = true;
+            for (int q = 0; q < rings; ++q) ready = ready && (placed[q] || q == r || !into[q][r]);
+            if (ready) pick = r;
+        }
+        for (int r = 0; r < rings && pick < 0; ++r)
+            if (!placed[r]) pick = r;
+        placed[pick] = true;
+        order[n] = pick;
+        rank[pick] = n;
+    }
+
+    SetPlan plan;
+    plan.ringCount = int8_t(rings);
+    plan.nearX = int8_t(rank[ringOf(set.entry[sx > 0 ? FromLeft : FromRight])]);
+    plan.nearY = int8_t(rank[ringOf(set.entry[sy > 0 ? FromBelow : FromAbove])]);
+    int count = 0;
+    for (int n = 0; n < rings; ++n) {
+        plan.firstExit[n] = int8_t(count);
+        for (int e = first + 4 * order[n]; e < first + 4 * order[n] + 4; ++e) {
+            const PortalEdge& edge = portalEdges[e];
+            const PortalEdge& next = portalEdges[edge.next];
+            if (!crossable(edge, next, sx, sy)) continue;
+            const int8_t to = edge.link >= 0                                ? int8_t(rank[ringOf(edge.link)])
+                              : edge.link == LinkLeft || edge.link == LinkRight ? toFarX
+                                                                                : toFarY;
+            plan.exits[count++] = {{edge.x, edge.y}, {next.x, next.y}, to};
+        }
+    }
+    plan.firstExit[rings] = int8_t(count);
+    return plan;
+}
+
+std::array<QuadrantPlan, 4> planQuadrants() {
+    std::array<QuadrantPlan, 4> plans;
+    const Point signs[4] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    for (int q = 0; q < 4; ++q) {
+        QuadrantPlan& plan = plans[q];
+        plan.sx = signs[q].x;
+        plan.sy = signs[q].y;
+        const Point alongX{plan.sx, 0}, alongY{0, plan.sy};
+        const Wedge whole = ccw(alongX, alongY) ? Wedge{alongY, alongX} : Wedge{alongX, alongY};
+        // The viewer's sides as the walk leaves them, cut to this quadrant.
+        const Wedge sideX = plan.sx > 0 ? Wedge{{4, 8}, {4, -8}} : Wedge{{-4, -8}, {-4, 8}};
+        const Wedge sideY = plan.sy > 0 ? Wedge{{-4, 8}, {4, 8}} : Wedge{{4, -8}, {-4, -8}};
+        plan.firstX = narrowed(sideX, whole.r, whole.l);
+        plan.firstY = narrowed(sideY, whole.r, whole.l);
+        for (int s = 0; s < portalSetCount; ++s) plan.sets[s] = planSet(s, plan.sx, plan.sy);
+    }
+    return plans;
+}
+
+const std::array<QuadrantPlan, 4> quadrantPlans = planQuadrants();
+
+// Scratch lists kept between calls so that a walk allocates nothing once they have grown.
+struct Scratch {
+    std::vector<Wedge> rowIn, rowOut;  // wedges entering the current and the next row from behind
+    std::array<int32_t, sightReach + 2> rowInStart{}, rowOutStart{};
+    std::vector<Wedge> fromX, toX;  // entering the square from the one before it, leaving to the next
+    std::vector<Wedge> rings[maxRings], work;
+};
+Scratch scratch;
+
+// The squares the last call marked visible, so that the next one clears only those.
+struct Cleared {
+    const Cell* cells = nullptr;
+    int32_t width = 0, height = 0;
+    int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+};
+Cleared lastView;
+
+void clearVisible(int px, int py) {
+    if (lastView.cells != map.cells.data() || lastView.width != map.width || lastView.height != map.height) {
+        for (Cell& cell : map.cells) cell.visible = false;
+    } else {
+        for (int32_t x = lastView.x0; x <= lastView.x1; ++x) {
+            Cell* column = &cellAt(x, 0);
+            for (int32_t y = lastView.y0; y <= lastView.y1; ++y) column[y].visible = false;
+        }
+    }
+    lastView.cells = map.cells.data();
+    lastView.width = map.width;
+    lastView.height = map.height;
+    lastView.x0 = std::max(0, px - sightReach);
+    lastView.x1 = std::min(map.width - 1, px + sightReach);
+    lastView.y0 = std::max(0, py - sightReach);
+    lastView.y1 = std::min(map.height - 1, py + sightReach);
+}
+
+// Carries the wedges entering one square of offset (dx, dy) through its portal set: out to the
+// next square of the row in toX, into the next row in rowOut.
+void walkSquare(const SetPlan& plan, Point o, Scratch& s) {
+    const auto leave = [&](const Exit& exit, const Wedge& w, int ring, bool& again) {
+        const Wedge n = narrowed(w, o + exit.p1, o + exit.p2);
+        if (!isOpen(n)) return;
+        if (exit.to == toFarX) {
+            s.toX.push_back(n);
+        } else if (exit.to == toFarY) {
+            s.rowOut.push_back(n);
+        } else {
+            addWedge(s.rings[exit.to], n);
+            again = again || exit.to <= ring;
+        }
+    };
+    if (plan.ringCount == 1) {
+        // Open squares: one ring, left only through the two far sides.
+        std::vector<Wedge>& w = s.work;
+        bool again = false;
+        for (const Wedge& x : w)
+            for (int e = plan.firstExit[0]; e < plan.firstExit[1]; ++e) leave(plan.exits[e], x, 0, again);
+        return;
+    }
+    bool again = true;
+    while (again) {
+        again = false;
+        for (int ring = 0; ring < plan.ringCount; ++ring) {
+            if (s.rings[ring].empty()) continue;
+            std::swap(s.work, s.rings[ring]);
+            s.rings[ring].clear();
+            for (const Wedge& w : s.work)
+                for (int e = plan.firstExit[ring]; e < plan.firstExit[ring + 1]; ++e)
+                    leave(plan.exits[e], w, ring, again);
+        }
+    }
+}
+
+void sweepQuadrant(const QuadrantPlan& plan, int px, int py) {
+    Scratch& s = scratch;
+    const int32_t sx = plan.sx, sy = plan.sy;
+    // Offsets along the quadrant's axes that stay on the map.
+    const int32_t iFirst = sx > 0 ? -px : px - (map.width - 1), iLast = sx > 0 ? map.width - 1 - px : px;
+    const int32_t jFirst = sy > 0 ? -py : py - (map.height - 1), jLast = sy > 0 ? map.height - 1 - py : py;
+    const int32_t jEnd = std::min(sightReach, jLast);
+    s.rowIn.clear();
+    s.rowInStart.fill(0);
+    for (int32_t j = 0; j <= jEnd; ++j) {
+        int32_t iEnd = std::min(sightReach, iLast);
+        while (iEnd * iEnd + j * j > sightRange) --iEnd;
+        s.rowOut.clear();
+        s.fromX.clear();
+        int32_t i = 0;
+        for (; i <= iEnd; ++i) {
+            s.rowOutStart[std::size_t(i)] = int32_t(s.rowOut.size());
+            s.toX.clear();
+            const int32_t yFrom = s.rowInStart[std::size_t(i)], yTo = s.rowInStart[std::size_t(i) + 1];
+            if (i == 0 && j == 0) {
+                s.toX.push_back(plan.firstX);
+                s.rowOut.push_back(plan.firstY);
+            } else if (i >= iFirst && j >= jFirst && (!s.fromX.empty() || yFrom < yTo)) {
+                const Point c{px + sx * i, py + sy * j};
+                Cell& cell = cellAt(c);
+                cell.visible = true;
+                cell.seen = true;
+                const SetPlan& set = plan.sets[terrainType(cell.terrain).portalSet];
+                if (set.ringCount == 1) {
+                    s.work.clear();
+                    for (const Wedge& w : s.fromX) s.work.push_back(w);
+                    for (int32_t k = yFrom; k < yTo; ++k) addWedge(s.work, s.rowIn[std::size_t(k)]);
+                } else {
+                    for (const Wedge& w : s.fromX) addWedge(s.rings[set.nearX], w);
+                    for (int32_t k = yFrom; k < yTo; ++k) addWedge(s.rings[set.nearY], s.rowIn[std::size_t(k)]);
+                }
+                walkSquare(set, {unitsX * sx * i, unitsY * sy * j}, s);
+            }
+            std::swap(s.fromX, s.toX);
+        }
+        s.rowOutStart[std::size_t(i)] = int32_t(s.rowOut.size());
+        if (s.rowOut.empty()) break;
+        std::swap(s.rowIn, s.rowOut);
+        std::swap(s.rowInStart, s.rowOutStart);
+    }
 }
 
 }  // namespace
 
 void updateSight(int px, int py) {
-    for (Cell& cell : map.cells) cell.visible = false;
-    const Point viewer{px, py};
-    if (inBounds(viewer)) {
-        Cell& cell = cellAt(viewer);
+    clearVisible(px, py);
+    if (inBounds(px, py)) {
+        Cell& cell = cellAt(px, py);
         cell.visible = true;
         cell.seen = true;
     }
-    enterSquare(viewer, {px, py - 1}, FromAbove, {4, -8}, {-4, -8});
-    enterSquare(viewer, {px, py + 1}, FromBelow, {-4, 8}, {4, 8});
-    enterSquare(viewer, {px - 1, py}, FromRight, {-4, -8}, {-4, 8});
-    enterSquare(viewer, {px + 1, py}, FromLeft, {4, 8}, {4, -8});
+    for (const QuadrantPlan& plan : quadrantPlans) sweepQuadrant(plan, px, py);
 }
