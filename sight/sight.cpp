@@ -45,19 +45,19 @@ Wedge joined(const Wedge& a, const Wedge& b) {
     return {ccw(a.l, b.l) ? b.l : a.l, ccw(a.r, b.r) ? a.r : b.r};
 }
 
-// Adds w to a list of wedges that do not touch each other, joining whatever it touches.
-void addWedge(std::vector<Wedge>& list, Wedge w) {
-    for (std::size_t k = 0; k < list.size();) {
-        if (touch(list[k], w)) {
-            w = joined(list[k], w);
-            list[k] = list.back();
-            list.pop_back();
-            k = 0;
-        } else {
-            ++k;
-        }
+// Adds w to a list of wedges kept in clockwise-to-counter-clockwise order that do not touch
+// each other, joining whatever it touches.
+__attribute__((noinline)) void addWedge(std::vector<Wedge>& list, Wedge w) {
+    std::size_t k = 0;
+    while (k < list.size() && ccw(list[k].l, w.r)) ++k;
+    std::size_t end = k;
+    while (end < list.size() && touch(list[end], w)) w = joined(list[end++], w);
+    if (end == k) {
+        list.insert(list.begin() + std::ptrdiff_t(k), w);
+    } else {
+        list[k] = w;
+        list.erase(list.begin() + std::ptrdiff_t(k + 1), list.begin() + std::ptrdiff_t(end));
     }
-    list.push_back(w);
 }
 
 // How one portal set passes rays of one quadrant: its rings in the order rays cross them, and
@@ -207,29 +207,17 @@ void clearVisible(int px, int py) {
     lastView.y1 = std::min(map.height - 1, py + sightReach);
 }
 
-// Carries the wedges entering one square of offset (dx, dy) through its portal set: out to the
-// next square of the row in toX, into the next row in rowOut.
-void walkSquare(const SetPlan& plan, Point o, Scratch& s) {
-    const auto leave = [&](const Exit& exit, const Wedge& w, int ring, bool& again) {
-        const Wedge n = narrowed(w, o + exit.p1, o + exit.p2);
-        if (!isOpen(n)) return;
-        if (exit.to == toFarX) {
-            s.toX.push_back(n);
-        } else if (exit.to == toFarY) {
-            s.rowOut.push_back(n);
-        } else {
-            addWedge(s.rings[exit.to], n);
-            again = again || exit.to <= ring;
-        }
-    };
-    if (plan.ringCount == 1) {
-        // Open squares: one ring, left only through the two far sides.
-        std::vector<Wedge>& w = s.work;
-        bool again = false;
-        for (const Wedge& x : w)
-            for (int e = plan.firstExit[0]; e < plan.firstExit[1]; ++e) leave(plan.exits[e], x, 0, again);
-        return;
-    }
+// An open square splits each wedge at its far corner k: what lies clockwise of k leaves by one
+// far side, what lies counter-clockwise by the other.
+inline void splitAtCorner(const Wedge& w, Point k, std::vector<Wedge>& clockwise, std::vector<Wedge>& counter) {
+    const bool before = ccw(w.r, k), after = ccw(k, w.l);
+    if (before) clockwise.push_back({after ? k : w.l, w.r});
+    if (after) counter.push_back({w.l, before ? k : w.r});
+}
+
+// Carries the wedges in the rings of a walled square at offset o through its portal set: out to
+// the next square of the row in toX, into the next row in rowOut.
+__attribute__((noinline)) void walkRings(const SetPlan& plan, Point o, Scratch& s) {
     bool again = true;
     while (again) {
         again = false;
@@ -238,8 +226,19 @@ void walkSquare(const SetPlan& plan, Point o, Scratch& s) {
             std::swap(s.work, s.rings[ring]);
             s.rings[ring].clear();
             for (const Wedge& w : s.work)
-                for (int e = plan.firstExit[ring]; e < plan.firstExit[ring + 1]; ++e)
-                    leave(plan.exits[e], w, ring, again);
+                for (int e = plan.firstExit[ring]; e < plan.firstExit[ring + 1]; ++e) {
+                    const Exit& exit = plan.exits[e];
+                    const Wedge n = narrowed(w, o + exit.p1, o + exit.p2);
+                    if (!isOpen(n)) continue;
+                    if (exit.to == toFarX) {
+                        s.toX.push_back(n);
+                    } else if (exit.to == toFarY) {
+                        s.rowOut.push_back(n);
+                    } else {
+                        addWedge(s.rings[exit.to], n);
+                        again = again || exit.to <= ring;
+                    }
+                }
         }
     }
 }
@@ -251,6 +250,14 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py) {
     const int32_t iFirst = sx > 0 ? -px : px - (map.width - 1), iLast = sx > 0 ? map.width - 1 - px : px;
     const int32_t jFirst = sy > 0 ? -py : py - (map.height - 1), jLast = sy > 0 ? map.height - 1 - py : py;
     const int32_t jEnd = std::min(sightReach, jLast);
+    // Seen from the eye, the near side in x lies counter-clockwise of the near corner, and the far
+    // side in x clockwise of the far corner, when sx and sy agree.
+    const bool xCounter = sx * sy > 0;
+    std::vector<Wedge>& farClockwise = xCounter ? s.toX : s.rowOut;
+    std::vector<Wedge>& farCounter = xCounter ? s.rowOut : s.toX;
+    const Point farCorner{sx * unitsX / 2, sy * unitsY / 2};
+    const std::ptrdiff_t step = sx * std::ptrdiff_t(map.height);
+
     s.rowIn.clear();
     s.rowInStart.fill(0);
     for (int32_t j = 0; j <= jEnd; ++j) {
@@ -258,29 +265,41 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py) {
         while (iEnd * iEnd + j * j > sightRange) --iEnd;
         s.rowOut.clear();
         s.fromX.clear();
+        const bool rowOnMap = j >= jFirst;
+        Cell* cell = map.cells.data() + (std::ptrdiff_t(px) * map.height + py + sy * j);
         int32_t i = 0;
-        for (; i <= iEnd; ++i) {
+        for (; i <= iEnd; ++i, cell += step) {
             s.rowOutStart[std::size_t(i)] = int32_t(s.rowOut.size());
             s.toX.clear();
-            const int32_t yFrom = s.rowInStart[std::size_t(i)], yTo = s.rowInStart[std::size_t(i) + 1];
+            const Wedge* yFrom = s.rowIn.data() + s.rowInStart[std::size_t(i)];
+            const Wedge* yTo = s.rowIn.data() + s.rowInStart[std::size_t(i) + 1];
             if (i == 0 && j == 0) {
                 s.toX.push_back(plan.firstX);
                 s.rowOut.push_back(plan.firstY);
-            } else if (i >= iFirst && j >= jFirst && (!s.fromX.empty() || yFrom < yTo)) {
-                const Point c{px + sx * i, py + sy * j};
-                Cell& cell = cellAt(c);
-                cell.visible = true;
-                cell.seen = true;
-                const SetPlan& set = plan.sets[terrainType(cell.terrain).portalSet];
-                if (set.ringCount == 1) {
-                    s.work.clear();
-                    for (const Wedge& w : s.fromX) s.work.push_back(w);
-                    for (int32_t k = yFrom; k < yTo; ++k) addWedge(s.work, s.rowIn[std::size_t(k)]);
+            } else if (rowOnMap && i >= iFirst && (!s.fromX.empty() || yFrom != yTo)) {
+                cell->visible = true;
+                cell->seen = true;
+                const int set = terrainType(cell->terrain).portalSet;
+                const Point o{unitsX * sx * i, unitsY * sy * j};
+                if (set == 0) {
+                    // Wedges from the two near sides meet at most once, at the near corner.
+                    const Wedge *aFrom = yFrom, *aTo = yTo, *bFrom = s.fromX.data(), *bTo = bFrom + s.fromX.size();
+                    if (!xCounter) std::swap(aFrom, bFrom), std::swap(aTo, bTo);
+                    const Point k = o + farCorner;
+                    if (aFrom != aTo && bFrom != bTo && touch(aTo[-1], *bFrom)) {
+                        for (const Wedge* w = aFrom; w + 1 < aTo; ++w) splitAtCorner(*w, k, farClockwise, farCounter);
+                        splitAtCorner(joined(aTo[-1], *bFrom), k, farClockwise, farCounter);
+                        ++bFrom;
+                    } else {
+                        for (const Wedge* w = aFrom; w < aTo; ++w) splitAtCorner(*w, k, farClockwise, farCounter);
+                    }
+                    for (const Wedge* w = bFrom; w < bTo; ++w) splitAtCorner(*w, k, farClockwise, farCounter);
                 } else {
-                    for (const Wedge& w : s.fromX) addWedge(s.rings[set.nearX], w);
-                    for (int32_t k = yFrom; k < yTo; ++k) addWedge(s.rings[set.nearY], s.rowIn[std::size_t(k)]);
+                    const SetPlan& rings = plan.sets[set];
+                    for (const Wedge& w : s.fromX) addWedge(s.rings[rings.nearX], w);
+                    for (const Wedge* w = yFrom; w < yTo; ++w) addWedge(s.rings[rings.nearY], *w);
+                    walkRings(rings, o, s);
                 }
-                walkSquare(set, {unitsX * sx * i, unitsY * sy * j}, s);
             }
             std::swap(s.fromX, s.toX);
         }
