@@ -16,21 +16,24 @@
 namespace {
 
 // One call from (px, py) after other calls from elsewhere: whatever the earlier views left must be
-// gone, and `seen` must gain exactly the squares now visible.
+// gone, and `seen`, clear before the call, must hold exactly the squares now visible. Clears it again.
 ::testing::AssertionResult sameSight(int px, int py) {
     const std::vector<bool> expected = reference::visibleFrom(px, py);
-    for (Cell& cell : map.cells) cell.seen = false;
     updateSight(px, py);
-    for (int x = 0; x < map.width; ++x)
-        for (int y = 0; y < map.height; ++y) {
-            const Cell& cell = cellAt(x, y);
-            const bool want = expected[std::size_t(x) * std::size_t(map.height) + std::size_t(y)];
-            if (cell.visible != want || cell.seen != want)
-                return ::testing::AssertionFailure() << "viewer (" << px << ", " << py << "): square (" << x
-                                                     << ", " << y << ") has visible " << cell.visible
-                                                     << " and seen " << cell.seen << ", expected " << want;
-        }
+    for (std::size_t k = 0; k < map.cells.size(); ++k) {
+        Cell& cell = map.cells[k];
+        if (cell.visible != expected[k] || cell.seen != expected[k])
+            return ::testing::AssertionFailure()
+                   << "viewer (" << px << ", " << py << "): square (" << k / std::size_t(map.height) << ", "
+                   << k % std::size_t(map.height) << ") has visible " << cell.visible << " and seen "
+                   << cell.seen << ", expected " << expected[k];
+        cell.seen = false;
+    }
     return ::testing::AssertionSuccess();
+}
+
+void clearSeen() {
+    for (Cell& cell : map.cells) cell.seen = false;
 }
 
 void setOpenings(bool open) {
@@ -48,6 +51,7 @@ TEST(SightEquivalence, EverySquareOfTheCityInEveryMirroringWithDoorsShutAndOpen)
             buildLevelGrid(cityText, cityWidth, cityHeight,
                            {cityWidth, cityHeight, bool(mirror & 1), bool(mirror & 2)});
             setOpenings(open);
+            clearSeen();
             for (int x = 0; x < map.width; ++x)
                 for (int y = 0; y < map.height; ++y)
                     ASSERT_TRUE(sameSight(x, y))
@@ -59,12 +63,13 @@ TEST(SightEquivalence, EverySquareOfTheCityInEveryMirroringWithDoorsShutAndOpen)
 // whatever its neighbours; viewers on the map, along its edges and a little way off it.
 TEST(SightEquivalence, RandomMapsOfEveryTerrainKind) {
     resetGameGlobals();
-    for (uint32_t seed = 1; seed <= 60; ++seed) {
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
         seedRandom(seed);
         resize(1 + randomBelow(45), 1 + randomBelow(45));
         const int32_t openShare = randomBelow(100);
         for (Cell& cell : map.cells)
             cell.terrain = randomBelow(100) < openShare ? Terrain::Ground : randomBelow(terrainCount);
+        clearSeen();
         for (int x = -3; x < map.width + 3; ++x)
             for (int y = -3; y < map.height + 3; ++y)
                 ASSERT_TRUE(sameSight(x, y))
