@@ -45,21 +45,6 @@ Wedge joined(const Wedge& a, const Wedge& b) {
     return {ccw(a.l, b.l) ? b.l : a.l, ccw(a.r, b.r) ? a.r : b.r};
 }
 
-// Adds w to a list of wedges kept in clockwise-to-counter-clockwise order that do not touch
-// each other, joining whatever it touches.
-__attribute__((noinline)) void addWedge(std::vector<Wedge>& list, Wedge w) {
-    std::size_t k = 0;
-    while (k < list.size() && ccw(list[k].l, w.r)) ++k;
-    std::size_t end = k;
-    while (end < list.size() && touch(list[end], w)) w = joined(list[end++], w);
-    if (end == k) {
-        list.insert(list.begin() + std::ptrdiff_t(k), w);
-    } else {
-        list[k] = w;
-        list.erase(list.begin() + std::ptrdiff_t(k + 1), list.begin() + std::ptrdiff_t(end));
-    }
-}
-
 // How one portal set passes rays of one quadrant: its rings in the order rays cross them, and
 // for each ring the edges rays of this quadrant can leave it by.
 constexpr int8_t toFarX = -1, toFarY = -2;  // out through the side away from the viewer in x, in y
@@ -87,12 +72,18 @@ struct QuadrantPlan {
 // counter-clockwise, so its inside lies left of every edge.
 bool crossable(const PortalEdge& e, const PortalEdge& n, int sx, int sy) {
     switch (e.link) {
-        case LinkSolid: return false;
-        case LinkUp: return sy > 0;
-        case LinkDown: return sy < 0;
-        case LinkRight: return sx > 0;
-        case LinkLeft: return sx < 0;
-        default: break;
+        case LinkSolid:
+            return false;
+        case LinkUp:
+            return sy > 0;
+        case LinkDown:
+            return sy < 0;
+        case LinkRight:
+            return sx > 0;
+        case LinkLeft:
+            return sx < 0;
+        default:
+            break;
     }
     if (e.y == n.y) return n.x < e.x ? sy > 0 : sy < 0;
     if (e.x == n.x) return n.y > e.y ? sx > 0 : sx < 0;
@@ -141,7 +132,7 @@ SetPlan planSet(int s, int sx, int sy) {
             const PortalEdge& edge = portalEdges[e];
             const PortalEdge& next = portalEdges[edge.next];
             if (!crossable(edge, next, sx, sy)) continue;
-            const int8_t to = edge.link >= 0                                ? int8_t(rank[ringOf(edge.link)])
+            const int8_t to = edge.link >= 0 ? int8_t(rank[ringOf(edge.link)])
                               : edge.link == LinkLeft || edge.link == LinkRight ? toFarX
                                                                                 : toFarY;
             plan.exits[count++] = {{edge.x, edge.y}, {next.x, next.y}, to};
@@ -177,19 +168,19 @@ struct Scratch {
     std::vector<Wedge> rowIn, rowOut;  // wedges entering the current and the next row from behind
     std::array<int32_t, sightReach + 2> rowInStart{}, rowOutStart{};
     std::vector<Wedge> fromX, toX;  // entering the square from the one before it, leaving to the next
-    std::vector<Wedge> rings[maxRings], work;
 };
 Scratch scratch;
 
-// The squares the last call marked visible, so that the next one clears only those.
-struct Cleared {
+// The box around the squares the last call marked visible, so that the next one clears only
+// those; the whole map when the map is not the one that call saw.
+struct MarkedBox {
     const Cell* cells = nullptr;
     int32_t width = 0, height = 0;
     int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
 };
-Cleared lastView;
+MarkedBox lastView;
 
-void clearVisible(int px, int py) {
+void clearVisible() {
     if (lastView.cells != map.cells.data() || lastView.width != map.width || lastView.height != map.height) {
         for (Cell& cell : map.cells) cell.visible = false;
     } else {
@@ -198,48 +189,49 @@ void clearVisible(int px, int py) {
             for (int32_t y = lastView.y0; y <= lastView.y1; ++y) column[y].visible = false;
         }
     }
-    lastView.cells = map.cells.data();
-    lastView.width = map.width;
-    lastView.height = map.height;
-    lastView.x0 = std::max(0, px - sightReach);
-    lastView.x1 = std::min(map.width - 1, px + sightReach);
-    lastView.y0 = std::max(0, py - sightReach);
-    lastView.y1 = std::min(map.height - 1, py + sightReach);
+    lastView = {map.cells.data(), map.width, map.height, map.width, map.height, -1, -1};
+}
+
+// Widens the box to hold the squares from (x0, y0) to (x1, y1) that lie on the map.
+void markBox(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    lastView.x0 = std::max(0, std::min(lastView.x0, x0));
+    lastView.y0 = std::max(0, std::min(lastView.y0, y0));
+    lastView.x1 = std::min(map.width - 1, std::max(lastView.x1, x1));
+    lastView.y1 = std::min(map.height - 1, std::max(lastView.y1, y1));
 }
 
 // An open square splits each wedge at its far corner k: what lies clockwise of k leaves by one
 // far side, what lies counter-clockwise by the other.
-inline void splitAtCorner(const Wedge& w, Point k, std::vector<Wedge>& clockwise, std::vector<Wedge>& counter) {
+inline void splitAtCorner(const Wedge& w, Point k, std::vector<Wedge>& clockwise,
+                          std::vector<Wedge>& counter) {
     const bool before = ccw(w.r, k), after = ccw(k, w.l);
     if (before) clockwise.push_back({after ? k : w.l, w.r});
     if (after) counter.push_back({w.l, before ? k : w.r});
 }
 
-// Carries the wedges in the rings of a walled square at offset o through its portal set: out to
-// the next square of the row in toX, into the next row in rowOut.
-__attribute__((noinline)) void walkRings(const SetPlan& plan, Point o, Scratch& s) {
-    bool again = true;
-    while (again) {
-        again = false;
-        for (int ring = 0; ring < plan.ringCount; ++ring) {
-            if (s.rings[ring].empty()) continue;
-            std::swap(s.work, s.rings[ring]);
-            s.rings[ring].clear();
-            for (const Wedge& w : s.work)
-                for (int e = plan.firstExit[ring]; e < plan.firstExit[ring + 1]; ++e) {
-                    const Exit& exit = plan.exits[e];
-                    const Wedge n = narrowed(w, o + exit.p1, o + exit.p2);
-                    if (!isOpen(n)) continue;
-                    if (exit.to == toFarX) {
-                        s.toX.push_back(n);
-                    } else if (exit.to == toFarY) {
-                        s.rowOut.push_back(n);
-                    } else {
-                        addWedge(s.rings[exit.to], n);
-                        again = again || exit.to <= ring;
-                    }
-                }
-        }
+// Appends w to a square's outgoing wedges, those of out from `first` on, joined with the last of
+// them when the two meet: pieces that a corner split and a later edge brings together again go
+// on as one.
+inline void emit(std::vector<Wedge>& out, std::size_t first, const Wedge& w) {
+    if (out.size() > first && touch(out.back(), w))
+        out.back() = joined(out.back(), w);
+    else
+        out.push_back(w);
+}
+
+// Carries one wedge through ring `ring` of a walled square at offset o and on through every ring
+// it can reach: out to the next square of the row in toX, into the next row in rowOut.
+void carry(const SetPlan& plan, int ring, Point o, const Wedge& w, Scratch& s, std::size_t rowFirst) {
+    for (int e = plan.firstExit[ring]; e < plan.firstExit[ring + 1]; ++e) {
+        const Exit& exit = plan.exits[e];
+        const Wedge n = narrowed(w, o + exit.p1, o + exit.p2);
+        if (!isOpen(n)) continue;
+        if (exit.to == toFarX)
+            emit(s.toX, 0, n);
+        else if (exit.to == toFarY)
+            emit(s.rowOut, rowFirst, n);
+        else
+            carry(plan, exit.to, o, n, s, rowFirst);
     }
 }
 
@@ -258,63 +250,85 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py) {
     const Point farCorner{sx * unitsX / 2, sy * unitsY / 2};
     const std::ptrdiff_t step = sx * std::ptrdiff_t(map.height);
 
+    // The viewer's own square sends its two sides' wedges on; the rest of his row and every row
+    // after it take theirs from the squares before them.
     s.rowIn.clear();
     s.rowInStart.fill(0);
+    int32_t iMarked = -1, jMarked = -1;  // the farthest offsets marked, along the row and across
     for (int32_t j = 0; j <= jEnd; ++j) {
         int32_t iEnd = std::min(sightReach, iLast);
         while (iEnd * iEnd + j * j > sightRange) --iEnd;
         s.rowOut.clear();
         s.fromX.clear();
         const bool rowOnMap = j >= jFirst;
-        Cell* cell = map.cells.data() + (std::ptrdiff_t(px) * map.height + py + sy * j);
+        // Index of the row's square at offset 0, whether that square is on the map or not.
+        const std::ptrdiff_t rowStart = std::ptrdiff_t(px) * map.height + py + sy * j;
         int32_t i = 0;
-        for (; i <= iEnd; ++i, cell += step) {
-            s.rowOutStart[std::size_t(i)] = int32_t(s.rowOut.size());
+        if (j == 0) {
+            s.rowOutStart[0] = 0;
+            s.fromX.push_back(plan.firstX);
+            s.rowOut.push_back(plan.firstY);
+            i = 1;
+        }
+        const std::size_t rowInSize = s.rowIn.size();
+        for (; i <= iEnd; ++i) {
+            const std::size_t rowFirst = s.rowOut.size();
+            s.rowOutStart[std::size_t(i)] = int32_t(rowFirst);
+            const std::size_t yFromIndex = std::size_t(s.rowInStart[std::size_t(i)]);
+            // Nothing travels along the row and nothing comes in from behind from here on.
+            if (s.fromX.empty() && yFromIndex == rowInSize) break;
             s.toX.clear();
-            const Wedge* yFrom = s.rowIn.data() + s.rowInStart[std::size_t(i)];
+            const Wedge* yFrom = s.rowIn.data() + yFromIndex;
             const Wedge* yTo = s.rowIn.data() + s.rowInStart[std::size_t(i) + 1];
-            if (i == 0 && j == 0) {
-                s.toX.push_back(plan.firstX);
-                s.rowOut.push_back(plan.firstY);
-            } else if (rowOnMap && i >= iFirst && (!s.fromX.empty() || yFrom != yTo)) {
-                cell->visible = true;
-                cell->seen = true;
-                const int set = terrainType(cell->terrain).portalSet;
+            if (rowOnMap && i >= iFirst && (!s.fromX.empty() || yFrom != yTo)) {
+                Cell& cell = map.cells[std::size_t(rowStart + step * i)];
+                cell.visible = true;
+                cell.seen = true;
+                iMarked = std::max(iMarked, i);
+                jMarked = j;
+                const int set = terrainType(cell.terrain).portalSet;
                 const Point o{unitsX * sx * i, unitsY * sy * j};
                 if (set == 0) {
                     // Wedges from the two near sides meet at most once, at the near corner.
-                    const Wedge *aFrom = yFrom, *aTo = yTo, *bFrom = s.fromX.data(), *bTo = bFrom + s.fromX.size();
+                    const Wedge *aFrom = yFrom, *aTo = yTo, *bFrom = s.fromX.data(),
+                                *bTo = bFrom + s.fromX.size();
                     if (!xCounter) std::swap(aFrom, bFrom), std::swap(aTo, bTo);
                     const Point k = o + farCorner;
                     if (aFrom != aTo && bFrom != bTo && touch(aTo[-1], *bFrom)) {
-                        for (const Wedge* w = aFrom; w + 1 < aTo; ++w) splitAtCorner(*w, k, farClockwise, farCounter);
+                        for (const Wedge* w = aFrom; w + 1 < aTo; ++w)
+                            splitAtCorner(*w, k, farClockwise, farCounter);
                         splitAtCorner(joined(aTo[-1], *bFrom), k, farClockwise, farCounter);
                         ++bFrom;
                     } else {
-                        for (const Wedge* w = aFrom; w < aTo; ++w) splitAtCorner(*w, k, farClockwise, farCounter);
+                        for (const Wedge* w = aFrom; w < aTo; ++w)
+                            splitAtCorner(*w, k, farClockwise, farCounter);
                     }
                     for (const Wedge* w = bFrom; w < bTo; ++w) splitAtCorner(*w, k, farClockwise, farCounter);
                 } else {
                     const SetPlan& rings = plan.sets[set];
-                    for (const Wedge& w : s.fromX) addWedge(s.rings[rings.nearX], w);
-                    for (const Wedge* w = yFrom; w < yTo; ++w) addWedge(s.rings[rings.nearY], *w);
-                    walkRings(rings, o, s);
+                    for (const Wedge& w : s.fromX) carry(rings, rings.nearX, o, w, s, rowFirst);
+                    for (const Wedge* w = yFrom; w < yTo; ++w) carry(rings, rings.nearY, o, *w, s, rowFirst);
                 }
             }
             std::swap(s.fromX, s.toX);
         }
+        for (; i <= iEnd; ++i) s.rowOutStart[std::size_t(i)] = int32_t(s.rowOut.size());
         s.rowOutStart[std::size_t(i)] = int32_t(s.rowOut.size());
         if (s.rowOut.empty()) break;
         std::swap(s.rowIn, s.rowOut);
         std::swap(s.rowInStart, s.rowOutStart);
     }
+    if (iMarked >= 0)
+        markBox(std::min(px, px + sx * iMarked), std::min(py, py + sy * jMarked),
+                std::max(px, px + sx * iMarked), std::max(py, py + sy * jMarked));
 }
 
 }  // namespace
 
 void updateSight(int px, int py) {
-    clearVisible(px, py);
+    clearVisible();
     if (inBounds(px, py)) {
+        markBox(px, py, px, py);
         Cell& cell = cellAt(px, py);
         cell.visible = true;
         cell.seen = true;
