@@ -45,8 +45,8 @@ Wedge joined(const Wedge& a, const Wedge& b) {
     return {ccw(a.l, b.l) ? b.l : a.l, ccw(a.r, b.r) ? a.r : b.r};
 }
 
-// How one portal set passes rays of one quadrant: its rings in the order rays cross them, and
-// for each ring the edges rays of this quadrant can leave it by.
+// How one portal set passes rays of one quadrant: for each of its rings, in table order, the
+// edges rays of this quadrant can leave it by.
 constexpr int8_t toFarX = -1, toFarY = -2;  // out through the side away from the viewer in x, in y
 constexpr int maxRings = 8;
 
@@ -90,55 +90,53 @@ bool crossable(const PortalEdge& e, const PortalEdge& n, int sx, int sy) {
     return true;  // a slanting edge: which way it is crossed depends on the square
 }
 
+// Whether the edge of `inner` lies on the edge of `outer`, so that every ray through the one
+// passes the other.
+bool holds(const Exit& outer, const Exit& inner) {
+    const Point d = outer.p2 - outer.p1;
+    const auto on = [&](Point p) {
+        const Point q = p - outer.p1;
+        const int32_t along = q.x * d.x + q.y * d.y;
+        return q.x * d.y - q.y * d.x == 0 && along >= 0 && along <= d.x * d.x + d.y * d.y;
+    };
+    return on(inner.p1) && on(inner.p2);
+}
+
 SetPlan planSet(int s, int sx, int sy) {
     const PortalSet& set = portalSets[s];
     const int rings = set.edgeCount / 4;
     const int first = set.firstEdge;
     const auto ringOf = [&](int edge) { return (edge - first) / 4; };
 
-    // Rings in an order where rays only move forward; where a slanting edge can be crossed
-    // either way, the rest keep their table order and the walk goes round again when needed.
-    bool into[maxRings][maxRings] = {};
-    for (int e = first; e < first + set.edgeCount; ++e) {
-        const PortalEdge& edge = portalEdges[e];
-        if (edge.link >= 0 && crossable(edge, portalEdges[edge.next], sx, sy))
-            into[ringOf(e)][ringOf(edge.link)] = true;
-    }
-    int order[maxRings], rank[maxRings];
-    bool placed[maxRings] = {};
-    for (int n = 0; n < rings; ++n) {
-        int pick = -1;
-        for (int r = 0; r < rings && pick < 0; ++r) {
-            if (placed[r]) continue;
-            bool ready = true;
-            for (int q = 0; q < rings; ++q) ready = ready && (placed[q] || q == r || !into[q][r]);
-            if (ready) pick = r;
-        }
-        for (int r = 0; r < rings && pick < 0; ++r)
-            if (!placed[r]) pick = r;
-        placed[pick] = true;
-        order[n] = pick;
-        rank[pick] = n;
-    }
-
     SetPlan plan;
     plan.ringCount = int8_t(rings);
-    plan.nearX = int8_t(rank[ringOf(set.entry[sx > 0 ? FromLeft : FromRight])]);
-    plan.nearY = int8_t(rank[ringOf(set.entry[sy > 0 ? FromBelow : FromAbove])]);
+    plan.nearX = int8_t(ringOf(set.entry[sx > 0 ? FromLeft : FromRight]));
+    plan.nearY = int8_t(ringOf(set.entry[sy > 0 ? FromBelow : FromAbove]));
     int count = 0;
     for (int n = 0; n < rings; ++n) {
         plan.firstExit[n] = int8_t(count);
-        for (int e = first + 4 * order[n]; e < first + 4 * order[n] + 4; ++e) {
+        for (int e = first + 4 * n; e < first + 4 * n + 4; ++e) {
             const PortalEdge& edge = portalEdges[e];
             const PortalEdge& next = portalEdges[edge.next];
             if (!crossable(edge, next, sx, sy)) continue;
-            const int8_t to = edge.link >= 0 ? int8_t(rank[ringOf(edge.link)])
+            const int8_t to = edge.link >= 0                                    ? int8_t(ringOf(edge.link))
                               : edge.link == LinkLeft || edge.link == LinkRight ? toFarX
                                                                                 : toFarY;
             plan.exits[count++] = {{edge.x, edge.y}, {next.x, next.y}, to};
         }
     }
     plan.firstExit[rings] = int8_t(count);
+
+    // A ring that rays can leave only one way, by an edge on the line of the one they came in by
+    // and holding it, passes them on untouched: the exit into it leads straight to where its
+    // own exit goes. The strips along a side of the square are such rings.
+    for (int pass = 0; pass < maxRings; ++pass)
+        for (int e = 0; e < count; ++e) {
+            Exit& exit = plan.exits[e];
+            if (exit.to < 0 || plan.firstExit[exit.to + 1] - plan.firstExit[exit.to] != 1) continue;
+            const Exit& onward = plan.exits[plan.firstExit[exit.to]];
+            if (holds(onward, exit)) exit.to = onward.to;
+        }
     return plan;
 }
 
