@@ -75,11 +75,13 @@ Shading shadingThrough(const Corner& a, const Corner& b, const Corner& c) {
     Shading s;
     s.u = planeThrough(a, b, c, va.u, vb.u, vc.u);
     s.v = planeThrough(a, b, c, va.v, vb.v, vc.v);
-    for (int k = 0; k < 4; ++k)
-        s.colour[k] = planeThrough(a, b, c, channel(va, k), channel(vb, k), channel(vc, k));
     const auto same = [](Colour p, Colour q) { return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a; };
     s.flat = same(va.colour, vb.colour) && same(va.colour, vc.colour);
     s.flatColour = va.colour;
+    // One colour needs no planes; only shading that varies reads them.
+    if (!s.flat)
+        for (int k = 0; k < 4; ++k)
+            s.colour[k] = planeThrough(a, b, c, channel(va, k), channel(vb, k), channel(vc, k));
     return s;
 }
 
