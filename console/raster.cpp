@@ -273,12 +273,33 @@ bool sameCorners(const Corner* a, const Corner* b) {
     return true;
 }
 
+// Four pixels of a glyph row in a background and an ink colour, for each of the sixteen ways the
+// four can be inked (bit i for pixel i); kept while consecutive cells share their colours.
+struct SpanTable {
+    bool filled = false;
+    Colour back{}, fore{};
+    uint8_t bytes[16][12] = {};
+
+    bool holds(Colour b, Colour f) const {
+        return filled && b.r == back.r && b.g == back.g && b.b == back.b && f.r == fore.r && f.g == fore.g &&
+               f.b == fore.b;
+    }
+    void fill(Colour b, Colour f) {
+        filled = true, back = b, fore = f;
+        for (int pattern = 0; pattern < 16; ++pattern)
+            for (int i = 0; i < 4; ++i) {
+                const Colour c = (pattern >> i & 1) ? f : b;
+                bytes[pattern][3 * i] = c.r, bytes[pattern][3 * i + 1] = c.g, bytes[pattern][3 * i + 2] = c.b;
+            }
+    }
+};
+
 // A cell: its background quad then its glyph quad over exactly the same pixels. Each pixel ends
 // as the glyph's colour where its texel is inked and the background's where it is empty; rows
 // with texels of any other kind are blended pixel by pixel in the two quads' order. False, with
 // nothing drawn, when the pair is not of that shape.
 bool drawCellPair(Picture& picture, const Corner* back, const Corner* fore,
-                  const std::vector<uint8_t>& texels, const TexelMasks& masks) {
+                  const std::vector<uint8_t>& texels, const TexelMasks& masks, SpanTable& spans) {
     if (!sameCorners(back, fore) || !isLinearRectangle(back) || !isLinearRectangle(fore)) return false;
     const int64_t left = std::min(back[0].x, back[2].x), right = std::max(back[0].x, back[2].x);
     const int64_t bottom = std::min(back[0].y, back[2].y), top = std::max(back[0].y, back[2].y);
@@ -296,7 +317,6 @@ bool drawCellPair(Picture& picture, const Corner* back, const Corner* fore,
     const uint64_t all = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
     const Colour bc = b.shading.flatColour, fc = f.shading.flatColour;
     const int backColour[4] = {bc.r, bc.g, bc.b, bc.a}, foreColour[4] = {fc.r, fc.g, fc.b, fc.a};
-    const uint8_t backWord[4] = {bc.r, bc.g, bc.b, 0}, foreWord[4] = {fc.r, fc.g, fc.b, 0};
     // Glyph rows run upward with the pixel rows; other quads look each row up.
     int backRow0 = 0, foreRow0 = 0;
     const bool rowsInStep = consecutiveTexels(b.shading.v, false, y0, y1, backRow0) &&
@@ -309,12 +329,15 @@ bool drawCellPair(Picture& picture, const Corner* back, const Corner* fore,
         const uint64_t blank = rowBits(masks.empty[rf], f.firstColumn, n);
         uint8_t* out = &picture.rgb[3 * (std::size_t(j) * std::size_t(picture.width) + std::size_t(x0))];
         if (backFull == all && (ink | blank) == all) {
-            // Four bytes a pixel, each store's fourth byte overwritten by the next; the last of
-            // the row takes three so that nothing beyond it is touched.
-            for (int i = 0; i + 1 < n; ++i, out += 3)
-                std::memcpy(out, (ink >> i & 1) ? &foreWord : &backWord, 4);
-            const Colour c = (ink >> (n - 1) & 1) ? fc : bc;
-            out[0] = c.r, out[1] = c.g, out[2] = c.b;
+            // Four pixels at a time from the table of the sixteen ways to ink them, then the rest
+            // one by one.
+            if (!spans.holds(bc, fc)) spans.fill(bc, fc);
+            int i = 0;
+            for (; i + 4 <= n; i += 4, out += 12) std::memcpy(out, spans.bytes[ink >> i & 15], 12);
+            for (; i < n; ++i, out += 3) {
+                const Colour c = (ink >> i & 1) ? fc : bc;
+                out[0] = c.r, out[1] = c.g, out[2] = c.b;
+            }
             continue;
         }
         const uint8_t* backRow =
@@ -351,6 +374,7 @@ void drawQuads(Picture& picture, const GlyphVertex* vertices, std::size_t count,
     };
     // Built on the first pair of quads that could be a cell, once per call.
     std::unique_ptr<TexelMasks> masks;
+    SpanTable spans;
     for (std::size_t q = 0; q + 4 <= count; q += 4) {
         Corner corner[4];
         if (!cornersOf(q, corner)) continue;
@@ -360,7 +384,7 @@ void drawQuads(Picture& picture, const GlyphVertex* vertices, std::size_t count,
                 masks = std::make_unique<TexelMasks>();
                 buildMasks(*masks, texels);
             }
-            if (drawCellPair(picture, corner, next, texels, *masks)) {
+            if (drawCellPair(picture, corner, next, texels, *masks, spans)) {
                 q += 4;
                 continue;
             }
