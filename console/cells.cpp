@@ -11,19 +11,24 @@ const Colour palette[16] = {
 
 std::vector<GlyphVertex> vertexBatch;
 
-static void appendQuad(int x, int y, Colour colour, float uLeft, float vBottom) {
+// One quad's four vertices, written in place.
+static void writeQuad(GlyphVertex* v, int x, int y, Colour colour, float uLeft, float vBottom) {
     const float uRight = uLeft + 0.0625f, vTop = vBottom + 0.0625f;
     const float left = float(x), bottom = float(y), right = float(x + 16), top = float(y + 16);
-    vertexBatch.push_back({uLeft, vBottom, colour, left, bottom, 0.0f});
-    vertexBatch.push_back({uRight, vBottom, colour, right, bottom, 0.0f});
-    vertexBatch.push_back({uRight, vTop, colour, right, top, 0.0f});
-    vertexBatch.push_back({uLeft, vTop, colour, left, top, 0.0f});
+    v[0] = {uLeft, vBottom, colour, left, bottom, 0.0f};
+    v[1] = {uRight, vBottom, colour, right, bottom, 0.0f};
+    v[2] = {uRight, vTop, colour, right, top, 0.0f};
+    v[3] = {uLeft, vTop, colour, left, top, 0.0f};
 }
 
 void drawGlyph(int x, int y, uint8_t attribute, uint8_t glyph) {
+    // Grown once for the cell's eight vertices, as the batch is drawn every frame cell by cell.
+    const std::size_t n = vertexBatch.size();
+    vertexBatch.resize(n + 8);
     // The background is glyph 219, fully inked, in the background colour.
-    appendQuad(x, y, palette[attribute >> 4], 11.0f / 16.0f, 13.0f / 16.0f);
-    appendQuad(x, y, palette[attribute & 15], float(glyph % 16) / 16.0f, float(glyph / 16) / 16.0f);
+    writeQuad(&vertexBatch[n], x, y, palette[attribute >> 4], 11.0f / 16.0f, 13.0f / 16.0f);
+    writeQuad(&vertexBatch[n + 4], x, y, palette[attribute & 15], float(glyph % 16) / 16.0f,
+              float(glyph / 16) / 16.0f);
 }
 
 void setupCellView(CellView& view, int originX, int originY, int width, int height) {

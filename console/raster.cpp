@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 #include "console/font_texture.h"
 
@@ -73,11 +75,13 @@ Shading shadingThrough(const Corner& a, const Corner& b, const Corner& c) {
     Shading s;
     s.u = planeThrough(a, b, c, va.u, vb.u, vc.u);
     s.v = planeThrough(a, b, c, va.v, vb.v, vc.v);
-    for (int k = 0; k < 4; ++k)
-        s.colour[k] = planeThrough(a, b, c, channel(va, k), channel(vb, k), channel(vc, k));
     const auto same = [](Colour p, Colour q) { return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a; };
     s.flat = same(va.colour, vb.colour) && same(va.colour, vc.colour);
     s.flatColour = va.colour;
+    // One colour needs no planes; only shading that varies reads them.
+    if (!s.flat)
+        for (int k = 0; k < 4; ++k)
+            s.colour[k] = planeThrough(a, b, c, channel(va, k), channel(vb, k), channel(vc, k));
     return s;
 }
 
@@ -204,6 +208,150 @@ void drawRectangle(Picture& picture, const Corner* q, const std::vector<uint8_t>
     }
 }
 
+// Which texels are fully inked (all four bytes 255) and which are empty (all four 0): a bit for
+// each texel column of each row. Over those two kinds a glyph row is a span of two colours.
+struct TexelMasks {
+    uint64_t full[fontTextureSize][fontTextureSize / 64], empty[fontTextureSize][fontTextureSize / 64];
+};
+
+void buildMasks(TexelMasks& masks, const std::vector<uint8_t>& texels) {
+    for (int y = 0; y < fontTextureSize; ++y)
+        for (int w = 0; w < fontTextureSize / 64; ++w) {
+            uint64_t full = 0, empty = 0;
+            const uint8_t* t = &texels[4 * (std::size_t(y) * fontTextureSize + std::size_t(64 * w))];
+            for (int b = 0; b < 64; ++b, t += 4) {
+                const uint32_t word =
+                    uint32_t(t[0]) | uint32_t(t[1]) << 8 | uint32_t(t[2]) << 16 | uint32_t(t[3]) << 24;
+                full |= uint64_t(word == 0xFFFFFFFFu) << b;
+                empty |= uint64_t(word == 0) << b;
+            }
+            masks.full[y][w] = full;
+            masks.empty[y][w] = empty;
+        }
+}
+
+// n bits of a texel row from column c on; c + n stays within the row.
+uint64_t rowBits(const uint64_t* row, int c, int n) {
+    const int w = c / 64, s = c % 64;
+    uint64_t bits = row[w] >> s;
+    if (s != 0 && w + 1 < fontTextureSize / 64) bits |= row[w + 1] << (64 - s);
+    return n == 64 ? bits : bits & ((uint64_t(1) << n) - 1);
+}
+
+// An upright rectangle in one opaque colour whose pixel columns sample consecutive texel columns.
+struct Span {
+    Shading shading;
+    int firstColumn = 0;
+};
+
+// Whether the pixels from..to - 1 along one axis sample consecutive texels of plane p, checked at
+// the two ends where both lie clear of texel boundaries: the samples between lie on the line
+// between them and so fall in step. Otherwise pixel by pixel.
+bool consecutiveTexels(const Plane& p, bool alongX, int64_t from, int64_t to, int& first) {
+    const auto at = [&](int64_t i) { return alongX ? p.at(double(i) + 0.5, 0) : p.at(0, double(i) + 0.5); };
+    first = texelIndex(at(from));
+    if (first + (to - from) > fontTextureSize) return false;
+    const double a = at(from) * fontTextureSize, z = at(to - 1) * fontTextureSize;
+    const double fa = std::floor(a), ga = a - fa, gz = z - (fa + double(to - from - 1));
+    constexpr double margin = 1e-6;
+    if (ga > margin && ga < 1 - margin && gz > margin && gz < 1 - margin) return true;
+    for (int64_t i = from; i < to; ++i)
+        if (texelIndex(at(i)) != first + int(i - from)) return false;
+    return true;
+}
+
+bool uprightSpan(const Corner* q, int64_t x0, int64_t x1, Span& span) {
+    span.shading = shadingThrough(q[0], q[1], q[3]);
+    const Shading& s = span.shading;
+    if (!s.flat || s.flatColour.a != 255 || s.u.dy != 0 || s.v.dx != 0) return false;
+    return consecutiveTexels(s.u, true, x0, x1, span.firstColumn);
+}
+
+bool sameCorners(const Corner* a, const Corner* b) {
+    for (int k = 0; k < 4; ++k)
+        if (a[k].x != b[k].x || a[k].y != b[k].y) return false;
+    return true;
+}
+
+// Four pixels of a glyph row in a background and an ink colour, for each of the sixteen ways the
+// four can be inked (bit i for pixel i); kept while consecutive cells share their colours.
+struct SpanTable {
+    bool filled = false;
+    Colour back{}, fore{};
+    uint8_t bytes[16][12] = {};
+
+    bool holds(Colour b, Colour f) const {
+        return filled && b.r == back.r && b.g == back.g && b.b == back.b && f.r == fore.r && f.g == fore.g &&
+               f.b == fore.b;
+    }
+    void fill(Colour b, Colour f) {
+        filled = true, back = b, fore = f;
+        for (int pattern = 0; pattern < 16; ++pattern)
+            for (int i = 0; i < 4; ++i) {
+                const Colour c = (pattern >> i & 1) ? f : b;
+                bytes[pattern][3 * i] = c.r, bytes[pattern][3 * i + 1] = c.g, bytes[pattern][3 * i + 2] = c.b;
+            }
+    }
+};
+
+// A cell: its background quad then its glyph quad over exactly the same pixels. Each pixel ends
+// as the glyph's colour where its texel is inked and the background's where it is empty; rows
+// with texels of any other kind are blended pixel by pixel in the two quads' order. False, with
+// nothing drawn, when the pair is not of that shape.
+bool drawCellPair(Picture& picture, const Corner* back, const Corner* fore,
+                  const std::vector<uint8_t>& texels, const TexelMasks& masks, SpanTable& spans) {
+    if (!sameCorners(back, fore) || !isLinearRectangle(back) || !isLinearRectangle(fore)) return false;
+    const int64_t left = std::min(back[0].x, back[2].x), right = std::max(back[0].x, back[2].x);
+    const int64_t bottom = std::min(back[0].y, back[2].y), top = std::max(back[0].y, back[2].y);
+    if (left == right || bottom == top) return true;
+    const int64_t x0 = std::max<int64_t>(0, ceilDiv(left - half, subpixel));
+    const int64_t x1 = std::min<int64_t>(picture.width, ceilDiv(right - half, subpixel));
+    const int64_t y0 = std::max<int64_t>(0, floorDiv(bottom - half, subpixel) + 1);
+    const int64_t y1 = std::min<int64_t>(picture.height, floorDiv(top - half, subpixel) + 1);
+    if (x0 >= x1 || y0 >= y1) return true;
+    if (x1 - x0 > 64) return false;
+    Span b, f;
+    if (!uprightSpan(back, x0, x1, b) || !uprightSpan(fore, x0, x1, f)) return false;
+
+    const int n = int(x1 - x0);
+    const uint64_t all = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+    const Colour bc = b.shading.flatColour, fc = f.shading.flatColour;
+    const int backColour[4] = {bc.r, bc.g, bc.b, bc.a}, foreColour[4] = {fc.r, fc.g, fc.b, fc.a};
+    // Glyph rows run upward with the pixel rows; other quads look each row up.
+    int backRow0 = 0, foreRow0 = 0;
+    const bool rowsInStep = consecutiveTexels(b.shading.v, false, y0, y1, backRow0) &&
+                            consecutiveTexels(f.shading.v, false, y0, y1, foreRow0);
+    for (int64_t j = y0; j < y1; ++j) {
+        const int rb = rowsInStep ? backRow0 + int(j - y0) : texelIndex(b.shading.v.at(0, double(j) + 0.5));
+        const int rf = rowsInStep ? foreRow0 + int(j - y0) : texelIndex(f.shading.v.at(0, double(j) + 0.5));
+        const uint64_t backFull = rowBits(masks.full[rb], b.firstColumn, n);
+        const uint64_t ink = rowBits(masks.full[rf], f.firstColumn, n);
+        const uint64_t blank = rowBits(masks.empty[rf], f.firstColumn, n);
+        uint8_t* out = &picture.rgb[3 * (std::size_t(j) * std::size_t(picture.width) + std::size_t(x0))];
+        if (backFull == all && (ink | blank) == all) {
+            // Four pixels at a time from the table of the sixteen ways to ink them, then the rest
+            // one by one.
+            if (!spans.holds(bc, fc)) spans.fill(bc, fc);
+            int i = 0;
+            for (; i + 4 <= n; i += 4, out += 12) std::memcpy(out, spans.bytes[ink >> i & 15], 12);
+            for (; i < n; ++i, out += 3) {
+                const Colour c = (ink >> i & 1) ? fc : bc;
+                out[0] = c.r, out[1] = c.g, out[2] = c.b;
+            }
+            continue;
+        }
+        const uint8_t* backRow =
+            &texels[4 * (std::size_t(rb) * fontTextureSize + std::size_t(b.firstColumn))];
+        const uint8_t* foreRow =
+            &texels[4 * (std::size_t(rf) * fontTextureSize + std::size_t(f.firstColumn))];
+        for (int i = 0; i < n; ++i, out += 3) {
+            blendTexel(out, backRow + 4 * i, backColour);
+            blendTexel(out, foreRow + 4 * i, foreColour);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void clearPicture(Picture& picture, int width, int height) {
@@ -215,15 +363,32 @@ void clearPicture(Picture& picture, int width, int height) {
 void drawQuads(Picture& picture, const GlyphVertex* vertices, std::size_t count,
                const std::vector<uint8_t>& texels) {
     if (texels.size() < std::size_t(4 * fontTextureSize * fontTextureSize)) return;
-    for (std::size_t q = 0; q + 4 <= count; q += 4) {
-        Corner corner[4];
+    const auto cornersOf = [&](std::size_t q, Corner* corner) {
         bool finite = true;
         for (int k = 0; k < 4; ++k) {
             const GlyphVertex& v = vertices[q + std::size_t(k)];
             finite = finite && std::isfinite(v.x) && std::isfinite(v.y);
             corner[k] = {snap(v.x), snap(v.y), &v};
         }
-        if (!finite) continue;
+        return finite;
+    };
+    // Built on the first pair of quads that could be a cell, once per call.
+    std::unique_ptr<TexelMasks> masks;
+    SpanTable spans;
+    for (std::size_t q = 0; q + 4 <= count; q += 4) {
+        Corner corner[4];
+        if (!cornersOf(q, corner)) continue;
+        Corner next[4];
+        if (q + 8 <= count && cornersOf(q + 4, next) && sameCorners(corner, next)) {
+            if (!masks) {
+                masks = std::make_unique<TexelMasks>();
+                buildMasks(*masks, texels);
+            }
+            if (drawCellPair(picture, corner, next, texels, *masks, spans)) {
+                q += 4;
+                continue;
+            }
+        }
         if (isLinearRectangle(corner)) {
             drawRectangle(picture, corner, texels);
             continue;

@@ -1,78 +1,335 @@
 #include "sight/sight.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
 #include "world/map.h"
 #include "world/terrain.h"
 
+// Sight is the union of the rays from the eye that pass the open edges of the squares' portal
+// sets. Rays never turn back, so every ray stays in one quadrant and crosses only sides that
+// lead away from the viewer in x or in y. Each quadrant is swept row by row, farther from the
+// viewer's row each time, and square by square along the row: a square's wedges can only come
+// from the square before it in the row and the one before it in the column, so by the time it
+// is reached all of them are known. Wedges that meet end to end are joined into one and every
+// square is walked once, instead of once for every piece a corner split off on the way.
+//
+// Leaving out the rays along the axes, or joining two wedges across the one ray they share,
+// loses nothing: every test is strict, so a wedge that passes anything is a whole open fan of
+// rays, never a single one.
 namespace {
 
 // Viewer-relative positions: a square is 8 units wide and 16 tall, the eye at the viewer's centre.
 constexpr int32_t unitsX = 8, unitsY = 16;
+// The farthest whole-square offset along an axis that sightRange allows.
+constexpr int32_t sightReach = 20;
+static_assert(sightReach * sightReach <= sightRange && (sightReach + 1) * (sightReach + 1) > sightRange);
 
-// Where each neighbour marker leads, by LinkUp - link: the step and the neighbour's entry slot.
-struct Crossing {
-    Point step;
-    int slot;
+// Every direction turning clockwise from l to r, both bounds left out.
+struct Wedge {
+    Point l, r;
 };
-// clang-format off
-constexpr Crossing crossings[4] = {
-    {{ 0,  1}, FromBelow},  // up
-    {{ 0, -1}, FromAbove},  // down
-    {{ 1,  0}, FromLeft},   // right
-    {{-1,  0}, FromRight},  // left
-};
-// clang-format on
 
-void traceSight(Point viewer, Point c, int32_t entry, Point a, Point b);
+bool isOpen(const Wedge& w) { return ccw(w.r, w.l); }
 
-// Walks into the neighbour c through the side its entry slot names.
-void enterSquare(Point viewer, Point c, int slot, Point a, Point b) {
-    if (!inBounds(c)) return;  // nothing off the map has a shape to walk through
-    traceSight(viewer, c, portalSets[terrainType(cellAt(c).terrain).portalSet].entry[slot], a, b);
+// What of the wedge passes the edge from p1 to p2. Exact as long as everything lies within half a
+// turn as seen from the eye, which holds inside any square but the viewer's.
+Wedge narrowed(const Wedge& w, Point p1, Point p2) {
+    return {ccw(w.l, p2) ? w.l : p2, ccw(w.r, p1) ? p1 : w.r};
 }
 
-// Marks c and carries the wedge a..b (left to right, seen from the viewer) through every open
-// edge of the ring that holds the entry edge. No visited set: marking twice is harmless, and the
-// edge a wedge came in by, met from behind, narrows it to nothing.
-void traceSight(Point viewer, Point c, int32_t entry, Point a, Point b) {
-    const Point d = c - viewer;
-    if (d.x * d.x + d.y * d.y > sightRange) return;
-    Cell& cell = cellAt(c);
-    cell.visible = true;
-    cell.seen = true;
-    const Point o{unitsX * d.x, unitsY * d.y};
-    int32_t i = entry;
-    do {
-        const PortalEdge& e = portalEdges[i];
-        const PortalEdge& n = portalEdges[e.next];
-        if (e.link != LinkSolid) {
-            const Point p1{o.x + e.x, o.y + e.y}, p2{o.x + n.x, o.y + n.y};
-            const Point l = ccw(a, p2) ? a : p2;
-            const Point r = ccw(b, p1) ? p1 : b;
-            if (ccw(r, l)) {
-                if (e.link >= 0) {
-                    traceSight(viewer, c, e.link, l, r);
+bool touch(const Wedge& a, const Wedge& b) { return !ccw(a.l, b.r) && !ccw(b.l, a.r); }
+Wedge joined(const Wedge& a, const Wedge& b) {
+    return {ccw(a.l, b.l) ? b.l : a.l, ccw(a.r, b.r) ? a.r : b.r};
+}
+
+// How one portal set passes rays of one quadrant: for each of its rings, in table order, the
+// edges rays of this quadrant can leave it by.
+constexpr int8_t toFarX = -1, toFarY = -2;  // out through the side away from the viewer in x, in y
+constexpr int maxRings = 8;
+
+struct Exit {
+    Point p1, p2;  // the edge's end points in the square's own units
+    int8_t to;     // a ring of this plan, toFarX or toFarY
+};
+
+struct SetPlan {
+    int8_t ringCount = 0;
+    int8_t nearX = 0, nearY = 0;  // the rings entered through the sides toward the viewer
+    int8_t firstExit[maxRings + 1] = {};
+    Exit exits[4 * maxRings] = {};
+};
+
+struct QuadrantPlan {
+    int32_t sx = 1, sy = 1;
+    Wedge firstX, firstY;  // what leaves the viewer's own square toward (sx, 0) and (0, sy)
+    SetPlan sets[portalSetCount];
+};
+
+// Whether rays heading into quadrant (sx, sy) can cross the edge from e to n: a ring runs
+// counter-clockwise, so its inside lies left of every edge.
+bool crossable(const PortalEdge& e, const PortalEdge& n, int sx, int sy) {
+    switch (e.link) {
+        case LinkSolid:
+            return false;
+        case LinkUp:
+            return sy > 0;
+        case LinkDown:
+            return sy < 0;
+        case LinkRight:
+            return sx > 0;
+        case LinkLeft:
+            return sx < 0;
+        default:
+            break;
+    }
+    if (e.y == n.y) return n.x < e.x ? sy > 0 : sy < 0;
+    if (e.x == n.x) return n.y > e.y ? sx > 0 : sx < 0;
+    return true;  // a slanting edge: which way it is crossed depends on the square
+}
+
+// Whether the edge of `inner` lies on the edge of `outer`, so that every ray through the one
+// passes the other.
+bool holds(const Exit& outer, const Exit& inner) {
+    const Point d = outer.p2 - outer.p1;
+    const auto on = [&](Point p) {
+        const Point q = p - outer.p1;
+        const int32_t along = q.x * d.x + q.y * d.y;
+        return q.x * d.y - q.y * d.x == 0 && along >= 0 && along <= d.x * d.x + d.y * d.y;
+    };
+    return on(inner.p1) && on(inner.p2);
+}
+
+SetPlan planSet(int s, int sx, int sy) {
+    const PortalSet& set = portalSets[s];
+    const int rings = set.edgeCount / 4;
+    const int first = set.firstEdge;
+    const auto ringOf = [&](int edge) { return (edge - first) / 4; };
+
+    SetPlan plan;
+    plan.ringCount = int8_t(rings);
+    plan.nearX = int8_t(ringOf(set.entry[sx > 0 ? FromLeft : FromRight]));
+    plan.nearY = int8_t(ringOf(set.entry[sy > 0 ? FromBelow : FromAbove]));
+    int count = 0;
+    for (int n = 0; n < rings; ++n) {
+        plan.firstExit[n] = int8_t(count);
+        for (int e = first + 4 * n; e < first + 4 * n + 4; ++e) {
+            const PortalEdge& edge = portalEdges[e];
+            const PortalEdge& next = portalEdges[edge.next];
+            if (!crossable(edge, next, sx, sy)) continue;
+            const int8_t to = edge.link >= 0                                    ? int8_t(ringOf(edge.link))
+                              : edge.link == LinkLeft || edge.link == LinkRight ? toFarX
+                                                                                : toFarY;
+            plan.exits[count++] = {{edge.x, edge.y}, {next.x, next.y}, to};
+        }
+    }
+    plan.firstExit[rings] = int8_t(count);
+
+    // A ring that rays can leave only one way, by an edge on the line of the one they came in by
+    // and holding it, passes them on untouched: the exit into it leads straight to where its
+    // own exit goes. The strips along a side of the square are such rings.
+    for (int pass = 0; pass < maxRings; ++pass)
+        for (int e = 0; e < count; ++e) {
+            Exit& exit = plan.exits[e];
+            if (exit.to < 0 || plan.firstExit[exit.to + 1] - plan.firstExit[exit.to] != 1) continue;
+            const Exit& onward = plan.exits[plan.firstExit[exit.to]];
+            if (holds(onward, exit)) exit.to = onward.to;
+        }
+    return plan;
+}
+
+std::array<QuadrantPlan, 4> planQuadrants() {
+    std::array<QuadrantPlan, 4> plans;
+    const Point signs[4] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    for (int q = 0; q < 4; ++q) {
+        QuadrantPlan& plan = plans[q];
+        plan.sx = signs[q].x;
+        plan.sy = signs[q].y;
+        const Point alongX{plan.sx, 0}, alongY{0, plan.sy};
+        const Wedge whole = ccw(alongX, alongY) ? Wedge{alongY, alongX} : Wedge{alongX, alongY};
+        // The viewer's sides as the walk leaves them, cut to this quadrant.
+        const Wedge sideX = plan.sx > 0 ? Wedge{{4, 8}, {4, -8}} : Wedge{{-4, -8}, {-4, 8}};
+        const Wedge sideY = plan.sy > 0 ? Wedge{{-4, 8}, {4, 8}} : Wedge{{4, -8}, {-4, -8}};
+        plan.firstX = narrowed(sideX, whole.r, whole.l);
+        plan.firstY = narrowed(sideY, whole.r, whole.l);
+        for (int s = 0; s < portalSetCount; ++s) plan.sets[s] = planSet(s, plan.sx, plan.sy);
+    }
+    return plans;
+}
+
+const std::array<QuadrantPlan, 4> quadrantPlans = planQuadrants();
+
+// Scratch lists kept between calls so that a walk allocates nothing once they have grown.
+struct Scratch {
+    std::vector<Wedge> rowIn, rowOut;  // wedges entering the current and the next row from behind
+    std::array<int32_t, sightReach + 2> rowInStart{}, rowOutStart{};
+    std::vector<Wedge> fromX, toX;  // entering the square from the one before it, leaving to the next
+};
+Scratch scratch;
+
+// The box around the squares the last call marked visible, so that the next one clears only
+// those; the whole map when the map is not the one that call saw.
+struct MarkedBox {
+    const Cell* cells = nullptr;
+    int32_t width = 0, height = 0;
+    int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+};
+MarkedBox lastView;
+
+void clearVisible() {
+    if (lastView.cells != map.cells.data() || lastView.width != map.width || lastView.height != map.height) {
+        for (Cell& cell : map.cells) cell.visible = false;
+    } else {
+        for (int32_t x = lastView.x0; x <= lastView.x1; ++x) {
+            Cell* column = &cellAt(x, 0);
+            for (int32_t y = lastView.y0; y <= lastView.y1; ++y) column[y].visible = false;
+        }
+    }
+    lastView = {map.cells.data(), map.width, map.height, map.width, map.height, -1, -1};
+}
+
+// Widens the box to hold the squares from (x0, y0) to (x1, y1) that lie on the map.
+void markBox(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    lastView.x0 = std::max(0, std::min(lastView.x0, x0));
+    lastView.y0 = std::max(0, std::min(lastView.y0, y0));
+    lastView.x1 = std::min(map.width - 1, std::max(lastView.x1, x1));
+    lastView.y1 = std::min(map.height - 1, std::max(lastView.y1, y1));
+}
+
+// An open square splits each wedge at its far corner k: what lies clockwise of k leaves by one
+// far side, what lies counter-clockwise by the other.
+inline void splitAtCorner(const Wedge& w, Point k, std::vector<Wedge>& clockwise,
+                          std::vector<Wedge>& counter) {
+    const bool before = ccw(w.r, k), after = ccw(k, w.l);
+    if (before) clockwise.push_back({after ? k : w.l, w.r});
+    if (after) counter.push_back({w.l, before ? k : w.r});
+}
+
+// Appends w to a square's outgoing wedges, those of out from `first` on, joined with the last of
+// them when the two meet: pieces that a corner split and a later edge brings together again go
+// on as one.
+inline void emit(std::vector<Wedge>& out, std::size_t first, const Wedge& w) {
+    if (out.size() > first && touch(out.back(), w))
+        out.back() = joined(out.back(), w);
+    else
+        out.push_back(w);
+}
+
+// Carries one wedge through ring `ring` of a walled square at offset o and on through every ring
+// it can reach: out to the next square of the row in toX, into the next row in rowOut.
+void carry(const SetPlan& plan, int ring, Point o, const Wedge& w, Scratch& s, std::size_t rowFirst) {
+    for (int e = plan.firstExit[ring]; e < plan.firstExit[ring + 1]; ++e) {
+        const Exit& exit = plan.exits[e];
+        const Wedge n = narrowed(w, o + exit.p1, o + exit.p2);
+        if (!isOpen(n)) continue;
+        if (exit.to == toFarX)
+            emit(s.toX, 0, n);
+        else if (exit.to == toFarY)
+            emit(s.rowOut, rowFirst, n);
+        else
+            carry(plan, exit.to, o, n, s, rowFirst);
+    }
+}
+
+void sweepQuadrant(const QuadrantPlan& plan, int px, int py) {
+    Scratch& s = scratch;
+    const int32_t sx = plan.sx, sy = plan.sy;
+    // Offsets along the quadrant's axes that stay on the map.
+    const int32_t iFirst = sx > 0 ? -px : px - (map.width - 1), iLast = sx > 0 ? map.width - 1 - px : px;
+    const int32_t jFirst = sy > 0 ? -py : py - (map.height - 1), jLast = sy > 0 ? map.height - 1 - py : py;
+    const int32_t jEnd = std::min(sightReach, jLast);
+    // Seen from the eye, the near side in x lies counter-clockwise of the near corner, and the far
+    // side in x clockwise of the far corner, when sx and sy agree.
+    const bool xCounter = sx * sy > 0;
+    std::vector<Wedge>& farClockwise = xCounter ? s.toX : s.rowOut;
+    std::vector<Wedge>& farCounter = xCounter ? s.rowOut : s.toX;
+    const Point farCorner{sx * unitsX / 2, sy * unitsY / 2};
+    const std::ptrdiff_t step = sx * std::ptrdiff_t(map.height);
+
+    // The viewer's own square sends its two sides' wedges on; the rest of his row and every row
+    // after it take theirs from the squares before them.
+    s.rowIn.clear();
+    s.rowInStart.fill(0);
+    int32_t iMarked = -1, jMarked = -1;  // the farthest offsets marked, along the row and across
+    for (int32_t j = 0; j <= jEnd; ++j) {
+        int32_t iEnd = std::min(sightReach, iLast);
+        while (iEnd * iEnd + j * j > sightRange) --iEnd;
+        s.rowOut.clear();
+        s.fromX.clear();
+        const bool rowOnMap = j >= jFirst;
+        // Index of the row's square at offset 0, whether that square is on the map or not.
+        const std::ptrdiff_t rowStart = std::ptrdiff_t(px) * map.height + py + sy * j;
+        int32_t i = 0;
+        if (j == 0) {
+            s.rowOutStart[0] = 0;
+            s.fromX.push_back(plan.firstX);
+            s.rowOut.push_back(plan.firstY);
+            i = 1;
+        }
+        const std::size_t rowInSize = s.rowIn.size();
+        for (; i <= iEnd; ++i) {
+            const std::size_t rowFirst = s.rowOut.size();
+            s.rowOutStart[std::size_t(i)] = int32_t(rowFirst);
+            const std::size_t yFromIndex = std::size_t(s.rowInStart[std::size_t(i)]);
+            // Nothing travels along the row and nothing comes in from behind from here on.
+            if (s.fromX.empty() && yFromIndex == rowInSize) break;
+            s.toX.clear();
+            const Wedge* yFrom = s.rowIn.data() + yFromIndex;
+            const Wedge* yTo = s.rowIn.data() + s.rowInStart[std::size_t(i) + 1];
+            if (rowOnMap && i >= iFirst && (!s.fromX.empty() || yFrom != yTo)) {
+                Cell& cell = map.cells[std::size_t(rowStart + step * i)];
+                cell.visible = true;
+                cell.seen = true;
+                iMarked = std::max(iMarked, i);
+                jMarked = j;
+                const int set = terrainType(cell.terrain).portalSet;
+                const Point o{unitsX * sx * i, unitsY * sy * j};
+                if (set == 0) {
+                    // Wedges from the two near sides meet at most once, at the near corner.
+                    const Wedge *aFrom = yFrom, *aTo = yTo, *bFrom = s.fromX.data(),
+                                *bTo = bFrom + s.fromX.size();
+                    if (!xCounter) std::swap(aFrom, bFrom), std::swap(aTo, bTo);
+                    const Point k = o + farCorner;
+                    if (aFrom != aTo && bFrom != bTo && touch(aTo[-1], *bFrom)) {
+                        for (const Wedge* w = aFrom; w + 1 < aTo; ++w)
+                            splitAtCorner(*w, k, farClockwise, farCounter);
+                        splitAtCorner(joined(aTo[-1], *bFrom), k, farClockwise, farCounter);
+                        ++bFrom;
+                    } else {
+                        for (const Wedge* w = aFrom; w < aTo; ++w)
+                            splitAtCorner(*w, k, farClockwise, farCounter);
+                    }
+                    for (const Wedge* w = bFrom; w < bTo; ++w) splitAtCorner(*w, k, farClockwise, farCounter);
                 } else {
-                    const Crossing& x = crossings[LinkUp - e.link];
-                    enterSquare(viewer, c + x.step, x.slot, l, r);
+                    const SetPlan& rings = plan.sets[set];
+                    for (const Wedge& w : s.fromX) carry(rings, rings.nearX, o, w, s, rowFirst);
+                    for (const Wedge* w = yFrom; w < yTo; ++w) carry(rings, rings.nearY, o, *w, s, rowFirst);
                 }
             }
+            std::swap(s.fromX, s.toX);
         }
-        i = e.next;
-    } while (i != entry);
+        for (; i <= iEnd; ++i) s.rowOutStart[std::size_t(i)] = int32_t(s.rowOut.size());
+        s.rowOutStart[std::size_t(i)] = int32_t(s.rowOut.size());
+        if (s.rowOut.empty()) break;
+        std::swap(s.rowIn, s.rowOut);
+        std::swap(s.rowInStart, s.rowOutStart);
+    }
+    if (iMarked >= 0)
+        markBox(std::min(px, px + sx * iMarked), std::min(py, py + sy * jMarked),
+                std::max(px, px + sx * iMarked), std::max(py, py + sy * jMarked));
 }
 
 }  // namespace
 
 void updateSight(int px, int py) {
-    for (Cell& cell : map.cells) cell.visible = false;
-    const Point viewer{px, py};
-    if (inBounds(viewer)) {
-        Cell& cell = cellAt(viewer);
+    clearVisible();
+    if (inBounds(px, py)) {
+        markBox(px, py, px, py);
+        Cell& cell = cellAt(px, py);
         cell.visible = true;
         cell.seen = true;
     }
-    enterSquare(viewer, {px, py - 1}, FromAbove, {4, -8}, {-4, -8});
-    enterSquare(viewer, {px, py + 1}, FromBelow, {-4, 8}, {4, 8});
-    enterSquare(viewer, {px - 1, py}, FromRight, {-4, -8}, {-4, 8});
-    enterSquare(viewer, {px + 1, py}, FromLeft, {4, 8}, {4, -8});
+    for (const QuadrantPlan& plan : quadrantPlans) sweepQuadrant(plan, px, py);
 }

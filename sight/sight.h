@@ -13,7 +13,9 @@ constexpr int32_t sightRange = 400;
 
 // Recomputes `lit` on every square from the lit lamps and torches.
 void relight();
-// Rebuilds `visible` for a viewer standing on (px, py) and adds what he sees to `seen`.
+// Rebuilds `visible` for a viewer standing on (px, py) and adds what he sees to `seen`. Nothing
+// else writes `visible`: each call clears only the squares around what the one before marked,
+// and the whole map when the map is another.
 void updateSight(int px, int py);
 // U.y * V.x < U.x * V.y: V lies strictly counter-clockwise of U.
 inline bool ccw(Point u, Point v) { return u.y * v.x < u.x * v.y; }

@@ -414,6 +414,48 @@ TEST(Raster, RectanglesMatchTheirTwoTriangles) {
     }
 }
 
+TEST(Raster, CellsDrawnWholeMatchTheirQuadsDrawnOneByOne) {
+    // A background quad followed by a glyph quad over the same pixels is drawn as one span per
+    // row; it must give what the two quads give drawn separately, in every shape such a pair takes.
+    const Colour back{168, 84, 0, 255}, fore{84, 254, 254, 255}, faint{200, 100, 50, 128};
+    const float g = 0.0625f, bu = 11 * g, bv = 13 * g, fu = 2 * g, fv = 4 * g;  // glyphs 219 and 'B'
+    const struct {
+        const char* name;
+        float x0, y0, x1, y1;
+        Colour backColour, foreColour;
+        float foreU, foreV, foreSize;
+    } cases[] = {
+        {"a cell on the grid", 16, 16, 32, 32, back, fore, fu, fv, g},
+        {"off the grid by fractions", 3.25f, 5.75f, 19.25f, 21.75f, back, fore, fu, fv, g},
+        {"clipped at the lower left", -7, -9, 9, 7, back, fore, fu, fv, g},
+        {"clipped at the upper right", 40, 26, 56, 42, back, fore, fu, fv, g},
+        {"stretched twice", 4, 4, 36, 36, back, fore, fu, fv, g},
+        {"sampling two glyphs", 8, 8, 24, 24, back, fore, fu + g / 2, fv + g / 2, g},
+        {"wrapping round the texture", 0, 16, 16, 32, back, fore, fu - 1, fv + 2, g},
+        {"see-through glyph colour", 16, 0, 32, 16, back, faint, fu, fv, g},
+        {"see-through background", 16, 0, 32, 16, faint, fore, fu, fv, g},
+        {"wider than a span", 0, 0, 70, 16, back, fore, fu, fv, g},
+    };
+    const std::vector<uint8_t> greys = flatTexels(96, 128);
+    for (const std::vector<uint8_t>* t : {&fontTexels(), &greys})
+        for (auto c : cases) {
+            std::vector<GlyphVertex> quads =
+                quad(c.x0, c.y0, c.x1, c.y1, c.backColour, bu, bv, bu + g, bv + g);
+            const std::vector<GlyphVertex> glyph = quad(c.x0, c.y0, c.x1, c.y1, c.foreColour, c.foreU,
+                                                        c.foreV, c.foreU + c.foreSize, c.foreV + c.foreSize);
+            quads.insert(quads.end(), glyph.begin(), glyph.end());
+            Picture whole, oneByOne;
+            clearPicture(whole, 48, 40);
+            clearPicture(oneByOne, 48, 40);
+            for (Picture* p : {&whole, &oneByOne})
+                for (std::size_t i = 0; i < p->rgb.size(); ++i) p->rgb[i] = uint8_t(i * 37 % 251);
+            drawQuads(whole, quads.data(), quads.size(), *t);
+            drawQuads(oneByOne, quads.data(), 4, *t);
+            drawQuads(oneByOne, quads.data() + 4, 4, *t);
+            EXPECT_EQ(whole.rgb, oneByOne.rgb) << c.name << (t == &greys ? ", grey texels" : ", font texels");
+        }
+}
+
 TEST(Raster, BlendsOverWhatIsThere) {
     Picture picture;
     clearPicture(picture, 2, 1);
