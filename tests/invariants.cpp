@@ -36,6 +36,8 @@ bool someCandidateFits(const Popup& popup, Point lowest, Point end) {
 }
 
 void checkPopups(const InvariantInput& input, std::vector<std::string>& broken) {
+    // The glyph chart replaces the whole picture: no popup is placed or drawn under it.
+    if (showCharacterChart) return;
     const MapCamera camera = placeCamera(input.width, input.height);
     for (const Popup& popup : popupList) {
         const Box box{popup.placedAt, {popup.placedAt.x + popup.size.x, popup.placedAt.y + popup.size.y}};
@@ -54,17 +56,17 @@ void checkPopups(const InvariantInput& input, std::vector<std::string>& broken) 
 void checkStatusLine(const InvariantInput& input, std::vector<std::string>& broken) {
     if (statusMessage.find('\n') != std::string::npos)
         broken.push_back("the status message has a line break: \"" + statusMessage + "\"");
-    const std::vector<GlyphVertex> saved = vertexBatch;
-    vertexBatch.clear();
+    // Drawn after the frame's own cells and taken off again, so the batch is left as it was.
+    const std::size_t frameEnd = vertexBatch.size();
     drawStatusLine(input.width, input.height);
-    for (std::size_t i = 0; i + 8 <= vertexBatch.size(); i += 8) {
+    for (std::size_t i = frameEnd; i + 8 <= vertexBatch.size(); i += 8) {
         const DrawnCell cell = readCell(&vertexBatch[i]);
         if (cell.y != 0) {
             broken.push_back("the status line draws a cell at pixel row " + std::to_string(cell.y));
             break;
         }
     }
-    vertexBatch = saved;
+    vertexBatch.resize(frameEnd);
 }
 
 bool isWall(int32_t terrain) { return terrain >= Terrain::Wall && terrain < Terrain::Grille; }

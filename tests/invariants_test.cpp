@@ -126,6 +126,11 @@ TEST(Invariants, SharingAllowedSquaresBreaksNone) {
         {"a window shut on a guard", [] { cellAt(guardList[0].position).terrain = Terrain::WindowClosed; }},
         {"a secret door shut on the Captain",
          [] { cellAt(captainList[0].position).terrain = Terrain::SecretDoorClosed; }},
+        {"a popup left where it was under the glyph chart",
+         [] {
+             showCharacterChart = true;
+             popupList.back().placedAt = {-40, 7};
+         }},
         {"a popup that cannot fit sticking out",
          [] {
              addPopup(PopupKind::GuardSpeech, {200, 6}, "Who goes there?");
