@@ -4,6 +4,7 @@
 BUILD   ?= build
 RELEASE ?= build-release
 MINGW   ?= build-mingw
+FUZZ    ?= build-fuzz
 WERROR  ?= OFF
 JOBS    ?= $(shell nproc)
 
@@ -11,10 +12,17 @@ BUILD_PACKAGES  = g++ make cmake ninja-build pkg-config libgtest-dev libgmock-de
                   libpng-dev nlohmann-json3-dev libsdl2-dev libgl-dev libx11-dev
 TEST_PACKAGES   = g++-mingw-w64-x86-64 xvfb xauth xdotool x11-utils wine wine64 imagemagick
 PLAY_PACKAGES   =
+FUZZ_PACKAGES   = clang libclang-rt-14-dev
+
+# make fuzz runs each fuzz target this long; make soak plays this many keys.
+FUZZ_SECONDS ?= 300
+SOAK_KEYS    ?= 1000000
+FUZZ_TARGETS  = fuzz_keylog fuzz_keys
 
 CMAKE_COMMON = -G Ninja -DDUSKLIN_WERROR=$(WERROR)
 
-.PHONY: all play test bench build release mingw windows packages test-packages format clean
+.PHONY: all play test bench build release mingw windows fuzz-build fuzz soak packages test-packages \
+        fuzz-packages format clean
 
 all: build
 
@@ -24,9 +32,14 @@ packages:
 test-packages: packages
 	@tools/install-packages $(TEST_PACKAGES)
 
-# Tests run on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+fuzz-packages: packages
+	@tools/install-packages $(FUZZ_PACKAGES)
+
+# Tests run on a build with AddressSanitizer and UndefinedBehaviorSanitizer. They run the fuzz
+# targets and the soak from the fuzz build.
 build: packages
-	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DDUSKLIN_SANITIZE=ON
+	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DDUSKLIN_SANITIZE=ON \
+	      -DDUSKLIN_FUZZ_DIR=$(abspath $(FUZZ))
 	cmake --build $(BUILD) -j $(JOBS)
 
 release: packages
@@ -42,7 +55,26 @@ mingw: test-packages
 # The Windows program alone: $(MINGW)/platform/win32/dusklin.exe, which runs under Wine too.
 windows: mingw
 
-test: test-packages build mingw
+# The libFuzzer targets and the soak, built by clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer and optimised, so that long runs get far.
+fuzz-build: fuzz-packages
+	cmake -S . -B $(FUZZ) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUSKLIN_FUZZ=ON \
+	      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ) -j $(JOBS)
+
+# Each target for FUZZ_SECONDS, growing its corpus in $(FUZZ)/corpus from the seeds in the repo;
+# a finding is written to $(FUZZ)/crash-* and stops the run.
+fuzz: fuzz-build
+	@for t in $(FUZZ_TARGETS); do \
+	    mkdir -p $(FUZZ)/corpus/$$t && \
+	    $(FUZZ)/tests/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=60 \
+	        -artifact_prefix=$(FUZZ)/ $(FUZZ)/corpus/$$t tests/fuzz/corpus/$$t || exit 1; \
+	done
+
+soak: fuzz-build
+	$(FUZZ)/tests/soak/dusklin-soak $(SOAK_KEYS)
+
+test: test-packages fuzz-build build mingw
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: release
@@ -56,4 +88,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(RELEASE) $(MINGW)
+	rm -rf $(BUILD) $(RELEASE) $(MINGW) $(FUZZ)
