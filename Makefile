@@ -59,7 +59,7 @@ windows: mingw
 # UndefinedBehaviorSanitizer and optimised, so that long runs get far.
 fuzz-build: fuzz-packages
 	cmake -S . -B $(FUZZ) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUSKLIN_FUZZ=ON \
-	      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	      -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZ) -j $(JOBS)
 
 # Each target for FUZZ_SECONDS, growing its corpus in $(FUZZ)/corpus from the seeds in the repo;

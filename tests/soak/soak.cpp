@@ -1,5 +1,6 @@
 // dusklin-soak KEYS [SEED]: plays KEYS random key presses of every family through the key
-// handler, with the invariants after every key. Most keys walk, many of them toward a lock, a
+// handler, with the invariants after every key; dusklin-soak --logs FOLDER COUNT records COUNT
+// shorter runs as key logs. Most keys walk, many of them toward a lock, a
 // pile of gold, a fixture or the Captain, so that lock picking, hailing and being caught come up
 // as well as new games, restarts and the view toggles.
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "characters/characters_local.h"
 #include "console/frame.h"
 #include "console/vk.h"
+#include "game/keylog.h"
 #include "game/lifecycle.h"
 #include "game/state.h"
 #include "tests/key_driver.h"
@@ -112,8 +114,17 @@ struct Soak {
     Dice dice;
     Point goal;
     int goalKeys = 0;
+    // F3 makes a window write every frame to a file: right for the soak, where nothing is
+    // written, but not for logs that programs replay.
+    bool frameCapture = true;
 
     Key nextKey() {
+        const Key key = anyKey();
+        if (!frameCapture && key.vk == VK_F3) return {VK_F12, key.ctrl};
+        return key;
+    }
+
+    Key anyKey() {
         if (game.lockBeingPicked) {
             const int roll = dice.below(100);
             if (roll < 80) return {'1' + dice.below(9), false};
@@ -149,32 +160,66 @@ struct Soak {
     }
 };
 
-}  // namespace
+// Plays keys random keys from a new game, counting what happened.
+struct Tally {
+    long long games = 0, picks = 0, knockouts = 0;
+};
 
-int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: dusklin-soak KEYS [SEED]\n");
-        return 2;
-    }
-    const long long keys = std::atoll(argv[1]);
-    Soak soak{{argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1}, {}, 0};
-
+void play(Soak& soak, long long keys, Tally& tally, const char* logPath) {
     startRun();
-    newGame(uint32_t(soak.dice.next()));
+    const uint32_t seed = uint32_t(soak.dice.next());
+    newGame(seed);
     buildFrame(driverWidth, driverHeight);
+    // As a front end records: the header holds the first game's seed.
+    if (logPath && !startRecording(logPath, seed)) {
+        std::fprintf(stderr, "dusklin-soak: cannot write '%s'\n", logPath);
+        std::exit(1);
+    }
     requireInvariants({}, "soak", 0);
-    long long games = 1, picks = 0, knockouts = 0;
+    ++tally.games;
     for (long long n = 1; n <= keys; ++n) {
         const Key key = soak.nextKey();
         const bool wasOver = game.gameOver;
         const bool wasPicking = game.lockBeingPicked != nullptr;
         pressKey(key.vk, key.ctrl);
         requireInvariants({}, "soak", n);
-        if (key.ctrl && (key.vk == 'N' || key.vk == 'R')) ++games;
-        if (!wasPicking && game.lockBeingPicked) ++picks;
-        if (!wasOver && game.gameOver && game.life == 0) ++knockouts;
+        if (key.ctrl && (key.vk == 'N' || key.vk == 'R')) ++tally.games;
+        if (!wasPicking && game.lockBeingPicked) ++tally.picks;
+        if (!wasOver && game.gameOver && game.life == 0) ++tally.knockouts;
     }
+    closeKeyLogs();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    Tally tally;
+    if (mode == "--logs" && argc == 4) {
+        // Key logs for replays elsewhere: 40 to 250 keys each.
+        const std::string folder = argv[2];
+        const int count = std::atoi(argv[3]);
+        Soak soak{{2026}, {}, 0, false};
+        long long keys = 0;
+        for (int i = 0; i < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/run%03d.log", i);
+            const long long length = 40 + soak.dice.below(211);
+            play(soak, length, tally, (folder + name).c_str());
+            keys += length;
+        }
+        std::printf("%d key logs of %lld keys in all, %lld games, %lld locks picked at, %lld knock-outs\n",
+                    count, keys, tally.games, tally.picks, tally.knockouts);
+        return 0;
+    }
+    if (argc < 2 || argc > 3 || mode[0] == '-') {
+        std::fprintf(stderr, "usage: dusklin-soak KEYS [SEED]\n       dusklin-soak --logs FOLDER COUNT\n");
+        return 2;
+    }
+    const long long keys = std::atoll(argv[1]);
+    Soak soak{{argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1}, {}, 0, true};
+    play(soak, keys, tally, nullptr);
     std::printf("%lld keys, %lld games, %lld locks picked at, %lld knock-outs: every invariant held\n", keys,
-                games, picks, knockouts);
+                tally.games, tally.picks, tally.knockouts);
     return 0;
 }
