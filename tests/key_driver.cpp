@@ -17,7 +17,7 @@ void startRun() {
     setPaintHandler(drawMapView);
 }
 
-void pressKey(int vk, bool ctrl) {
+bool pressKey(int vk, bool ctrl) {
     const int redraws = fakeConsole.redraws;
     if (ctrl) {
         fakeConsole.ctrlDown = true;
@@ -29,7 +29,9 @@ void pressKey(int vk, bool ctrl) {
         fakeConsole.ctrlDown = false;
         dispatchKey(VK_CONTROL, false);
     }
-    if (fakeConsole.redraws != redraws && fakeConsole.quits == 0) buildFrame(driverWidth, driverHeight);
+    if (fakeConsole.redraws == redraws || fakeConsole.quits != 0) return false;
+    buildFrame(driverWidth, driverHeight);
+    return true;
 }
 
 bool quitRequested() { return fakeConsole.quits != 0; }

@@ -10,7 +10,8 @@ constexpr int driverWidth = 1024, driverHeight = 768;
 // Every game global as at program start, with the key and paint handlers registered.
 void startRun();
 // Down and up, with Ctrl held around it when ctrl is set; then the paint the press asked for.
-void pressKey(int vk, bool ctrl);
+// True when it painted.
+bool pressKey(int vk, bool ctrl);
 // True once a live Esc has asked the program to quit.
 bool quitRequested();
 // Prints every broken invariant with where it happened and aborts, so a fuzzer or the soak

@@ -1,12 +1,13 @@
 // dusklin-soak KEYS [SEED]: plays KEYS random key presses of every family through the key
 // handler, with the invariants after every key; dusklin-soak --logs FOLDER COUNT records COUNT
-// shorter runs as key logs. Most keys walk, many of them toward a lock, a
-// pile of gold, a fixture or the Captain, so that lock picking, hailing and being caught come up
-// as well as new games, restarts and the view toggles.
+// shorter runs as key logs, each with a list of the records that painted. Most keys walk, many of them toward
+// a lock, a pile of gold, a fixture or the Captain, so that lock picking, hailing and being caught come up as
+// well as new games, restarts and the view toggles.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "world/map.h"
 #include "world/population.h"
 #include "world/terrain.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -177,17 +180,32 @@ void play(Soak& soak, long long keys, Tally& tally, const char* logPath) {
     }
     requireInvariants({}, "soak", 0);
     ++tally.games;
+    // Beside a log, which of its records painted, one 0 or 1 a line: the window tests wait for
+    // the frame of a record that paints before they press the next key.
+    std::string paints;
     for (long long n = 1; n <= keys; ++n) {
         const Key key = soak.nextKey();
         const bool wasOver = game.gameOver;
         const bool wasPicking = game.lockBeingPicked != nullptr;
-        pressKey(key.vk, key.ctrl);
+        const auto logged = logPath ? fs::file_size(logPath) : 0;
+        const bool painted = pressKey(key.vk, key.ctrl);
         requireInvariants({}, "soak", n);
+        // Each record is flushed at once, so a longer file means this key was recorded.
+        if (logPath && fs::file_size(logPath) != logged) paints += painted ? "1\n" : "0\n";
         if (key.ctrl && (key.vk == 'N' || key.vk == 'R')) ++tally.games;
         if (!wasPicking && game.lockBeingPicked) ++tally.picks;
         if (!wasOver && game.gameOver && game.life == 0) ++tally.knockouts;
     }
     closeKeyLogs();
+    if (logPath) {
+        const fs::path paintsPath = fs::path(logPath).replace_extension(".paints");
+        std::FILE* file = std::fopen(paintsPath.string().c_str(), "wb");
+        if (!file || std::fwrite(paints.data(), 1, paints.size(), file) != paints.size() ||
+            std::fclose(file) != 0) {
+            std::fprintf(stderr, "dusklin-soak: cannot write '%s'\n", paintsPath.string().c_str());
+            std::exit(1);
+        }
+    }
 }
 
 }  // namespace
