@@ -6,6 +6,7 @@ RELEASE ?= build-release
 MINGW   ?= build-mingw
 WEB     ?= build-web
 PORT    ?= 8000
+FUZZ    ?= build-fuzz
 WERROR  ?= OFF
 JOBS    ?= $(shell nproc)
 
@@ -17,11 +18,17 @@ PLAY_PACKAGES   =
 BENCH_PACKAGES  = libtcod-dev
 # The browser build and its tests; npm comes with the machine's Node.js.
 WEB_PACKAGES    = emscripten chromium
+FUZZ_PACKAGES   = clang libclang-rt-14-dev
+
+# make fuzz runs each fuzz target this long; make soak plays this many keys.
+FUZZ_SECONDS ?= 300
+SOAK_KEYS    ?= 1000000
+FUZZ_TARGETS  = fuzz_keylog fuzz_keys
 
 CMAKE_COMMON = -G Ninja -DDUSKLIN_WERROR=$(WERROR)
 
-.PHONY: all play test bench build release mingw windows web play-web web-test-driver packages \
-        test-packages bench-packages web-packages format clean
+.PHONY: all play test bench build release mingw windows web play-web web-test-driver fuzz-build \
+        fuzz soak packages test-packages bench-packages web-packages fuzz-packages format clean
 
 all: build
 
@@ -37,9 +44,14 @@ bench-packages: packages
 web-packages:
 	@tools/install-packages $(WEB_PACKAGES)
 
-# Tests run on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+fuzz-packages: packages
+	@tools/install-packages $(FUZZ_PACKAGES)
+
+# Tests run on a build with AddressSanitizer and UndefinedBehaviorSanitizer. They run the fuzz
+# targets and the soak from the fuzz build.
 build: packages
-	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DDUSKLIN_SANITIZE=ON
+	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DDUSKLIN_SANITIZE=ON \
+	      -DDUSKLIN_FUZZ_DIR=$(abspath $(FUZZ))
 	cmake --build $(BUILD) -j $(JOBS)
 
 release: packages
@@ -72,7 +84,26 @@ web-test-driver: web
 	cp tests/web/package.json tests/web/package-lock.json $(WEB)/node/
 	cd $(WEB)/node && npm ci --ignore-scripts --no-audit --no-fund
 
-test: test-packages build mingw web-test-driver
+# The libFuzzer targets and the soak, built by clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer and optimised, so that long runs get far.
+fuzz-build: fuzz-packages
+	cmake -S . -B $(FUZZ) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUSKLIN_FUZZ=ON \
+	      -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ) -j $(JOBS)
+
+# Each target for FUZZ_SECONDS, growing its corpus in $(FUZZ)/corpus from the seeds in the repo;
+# a finding is written to $(FUZZ)/crash-* and stops the run.
+fuzz: fuzz-build
+	@for t in $(FUZZ_TARGETS); do \
+	    mkdir -p $(FUZZ)/corpus/$$t && \
+	    $(FUZZ)/tests/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=60 \
+	        -artifact_prefix=$(FUZZ)/ $(FUZZ)/corpus/$$t tests/fuzz/corpus/$$t || exit 1; \
+	done
+
+soak: fuzz-build
+	$(FUZZ)/tests/soak/dusklin-soak $(SOAK_KEYS)
+
+test: test-packages fuzz-build build mingw web-test-driver
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The benchmark's packages go in first, so that configuring the release build finds them.
@@ -87,4 +118,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(RELEASE) $(MINGW) $(WEB)
+	rm -rf $(BUILD) $(RELEASE) $(MINGW) $(WEB) $(FUZZ)

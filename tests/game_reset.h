@@ -7,3 +7,6 @@
 void resetGameGlobals();
 // The map is width x height squares of plain ground.
 void resetGameGlobals(int32_t width, int32_t height);
+// The game's globals alone, for a program with a console of its own (the Windows replayer); the
+// two above also reset the tests' fake console.
+void resetGameGlobalsOnly(int32_t width, int32_t height);

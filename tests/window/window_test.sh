@@ -2,7 +2,7 @@
 # One test of a window front end, used as a player would: the program runs on a private X
 # display, gets real key presses, writes its frames and recordings, and is closed.
 #
-#   window_test.sh CASE FRONT     CASE: window | keys | frames | resize | endings (or prefix)
+#   window_test.sh CASE FRONT     CASE: window | keys | frames | resize | endings | replays (or prefix)
 #                                 FRONT: sdl | wine
 #
 # Environment: DUSKLIN (the Linux program), DUSKLIN_EXE (the Windows program), HEADLESS (the
@@ -363,6 +363,66 @@ case_endings() {
     [ -n "${KEEP_FRAMES:-}" ] || rm -f headless/dusklin*.bmp window/dusklin*.bmp
 }
 
+# The start of a few of the random key logs the cross-build tests record (CROSS_LOGS), frame for
+# frame: F3 before the first record, then one press per record, waiting for the frame of each
+# record that paints (the .paints file beside the log says which do) before the next press.
+REPLAY_LOGS=(run000 run001 run002)
+REPLAY_RECORDS=20
+
+case_replays() {
+    [ -d "${CROSS_LOGS:-}" ] || fail "no key logs in '${CROSS_LOGS:-}'"
+    start_display
+    local run
+    for run in "${REPLAY_LOGS[@]}"; do
+        local bytes_in=($(bytes "$CROSS_LOGS/$run.log" 8)) paints=($(cat "$CROSS_LOGS/$run.paints"))
+        # The first REPLAY_RECORDS records, a Ctrl marker with its key.
+        local kept=() records=0 i=0
+        while [ $i -lt ${#bytes_in[@]} ] && [ $records -lt $REPLAY_RECORDS ]; do
+            [ "${bytes_in[$i]}" = 17 ] && kept+=(17) && i=$((i + 1))
+            kept+=("${bytes_in[$i]}")
+            i=$((i + 1))
+            records=$((records + 1))
+        done
+        paints=("${paints[@]:0:$records}")
+        mkdir "$run" "$run/headless" "$run/window"
+        cd "$run" || exit 1
+        # The log's own header, then F3 and the records kept.
+        head -c 8 "$CROSS_LOGS/$run.log" >replay.log
+        local b
+        for b in 114 "${kept[@]}"; do printf "$(printf '\\%03o' "$b")" >>replay.log; done
+        (cd headless && "$HEADLESS" ../replay.log >out.txt 2>&1) || fail "the headless program failed: $(cat headless/out.txt)"
+        local painting=0 flag
+        for flag in "${paints[@]}"; do painting=$((painting + flag)); done
+        # The end of the playback paints too.
+        [ "$(cd headless && count_frames)" = $((painting + 1)) ] ||
+            fail "$run: the headless program wrote $(cd headless && count_frames) frames, expected $((painting + 1))"
+
+        cd window || exit 1
+        start_program ../replay.log
+        find_window
+        xdotool key F12 || fail "xdotool failed" # F3
+        sleep 1
+        local n=0 name
+        for flag in "${paints[@]}" 1; do
+            xdotool key F12 || fail "xdotool failed"
+            if [ "$flag" = 1 ]; then
+                name=$(printf 'dusklin%04d.bmp' "$n")
+                wait_file "$name" "$(stat -c %s "../headless/$name")"
+                n=$((n + 1))
+            else
+                sleep 0.3
+            fi
+        done
+        sleep 0.5
+        xdotool key Escape || fail "xdotool failed"
+        wait_exit 0
+        cd ..
+        same_frames headless window
+        [ -n "${KEEP_FRAMES:-}" ] || rm -f headless/dusklin*.bmp window/dusklin*.bmp
+        cd ..
+    done
+}
+
 # A fresh Wine prefix, made once before the Wine tests: its first start takes a while.
 case_prefix() {
     start_display
@@ -377,6 +437,7 @@ keys) case_keys ;;
 frames) case_frames ;;
 resize) case_resize ;;
 endings) case_endings ;;
+replays) case_replays ;;
 *) fail "unknown case $CASE" ;;
 esac
 echo "ok ($FRONT $CASE)"

@@ -1,0 +1,19 @@
+// Any bytes as a key log file, played back to its end. Logs are cut to a few thousand records so
+// that a run stays short.
+#include <cstddef>
+#include <cstdint>
+
+#include "game/keylog.h"
+#include "tests/fuzz/fuzz_common.h"
+
+constexpr std::size_t maxRecordBytes = 3000;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (size > keyLogHeaderSize + maxRecordBytes) size = keyLogHeaderSize + maxRecordBytes;
+    static const std::string path = scratchLogPath("fuzz-keylog");
+    if (!writeFile(path, data, size)) return 0;
+    const int64_t records = size > keyLogHeaderSize ? int64_t(size - keyLogHeaderSize) : 0;
+    playLogToItsEnd(path, records);
+    closeKeyLogs();
+    return 0;
+}
