@@ -135,8 +135,9 @@ inline void copyColumnsAround(int32_t x) {
 }
 
 // The eight steps in the order the search offers them: the straight ones first, then the
-// diagonal ones.
-constexpr Point directions[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+// diagonal ones. The vector path reads them in its own lanes.
+[[maybe_unused]] constexpr Point directions[8] = {{1, 0}, {-1, 0}, {0, 1},   {0, -1},
+                                                  {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
 
 // A diagonal step needs both squares beside it passable; bits by direction.
 unsigned withoutCutCorners(unsigned passable) {
