@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
     Options options;
     if (int status = parseOptions(argc, argv, options); status >= 0) return status;
 
+    keepStaleWakeupsHarmless();  // Xlib's handler is process-wide and SDL's own X calls need it
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "dusklin: %s\n", SDL_GetError());
         return 1;
