@@ -41,6 +41,16 @@ static bool parseSeed(const char* text, uint32_t& seed) {
     return true;
 }
 
+static const char shortUsage[] =
+    "usage: dusklin [--seed N] [--record FILE] [KEYLOG]; dusklin --help tells more\n";
+
+// A refused command line: what was wrong, then the accepted form.
+static int refuse(const std::string& problem) {
+    std::fprintf(stderr, "dusklin: %s\n", problem.c_str());
+    std::fputs(shortUsage, stderr);
+    return 2;
+}
+
 // Returns -1 to go on, otherwise the exit status.
 static int parseOptions(int argc, char** argv, Options& options) {
     bool haveKeyLog = false;
@@ -54,25 +64,31 @@ static int parseOptions(int argc, char** argv, Options& options) {
             std::printf("dusklin %s\n", DUSKLIN_VERSION);
             return 0;
         }
-        if (arg == "--seed" && i + 1 < argc && parseSeed(argv[i + 1], options.seed)) {
+        if (arg == "--seed") {
+            if (i + 1 >= argc) return refuse("--seed needs a number from 0 to 4294967295");
+            if (!parseSeed(argv[i + 1], options.seed))
+                return refuse(std::string("malformed seed '") + argv[i + 1] +
+                              "' (expected --seed N with N from 0 to 4294967295)");
             options.haveSeed = true;
             ++i;
-        } else if (arg == "--record" && i + 1 < argc && *argv[i + 1]) {
+        } else if (arg == "--record") {
+            if (i + 1 >= argc || !*argv[i + 1]) return refuse("--record needs a file name (--record FILE)");
             options.recordFile = argv[++i];
-        } else if (!arg.empty() && arg[0] != '-' && !haveKeyLog) {
+        } else if (arg.empty() || arg[0] == '-') {
+            return refuse("unknown option '" + arg + "'");
+        } else if (haveKeyLog) {
+            return refuse(std::string("more than one key log given: '") + options.keyLog + "' and '" + arg +
+                          "'");
+        } else {
             options.keyLog = argv[i];
             haveKeyLog = true;
-        } else {
-            std::fputs(usage, stderr);
-            return 2;
         }
     }
+    if (haveKeyLog && options.haveSeed)
+        return refuse("--seed cannot go with a key log, which starts from the seed it holds");
     // A recording made during a playback would miss the replayed keys, so it could not replay.
-    if (haveKeyLog && (options.haveSeed || options.recordFile)) {
-        std::fputs("dusklin: a key log brings its own seed and cannot be recorded again\n", stderr);
-        std::fputs(usage, stderr);
-        return 2;
-    }
+    if (haveKeyLog && options.recordFile)
+        return refuse("--record cannot go with a key log: a run that is played back is not recorded again");
     return -1;
 }
 
@@ -81,13 +97,24 @@ static Options runOptions;
 void beginRun() {
     // Only gameMain knows the first game's seed, so recording waits for its loop.
     if (runOptions.recordFile && !startRecording(runOptions.recordFile, currentSeed))
-        std::fprintf(stderr, "dusklin: cannot record to %s: %s\n", runOptions.recordFile,
-                     std::strerror(errno));
+        std::fprintf(stderr, "dusklin: cannot open the recording '%s' (%s); this run is not recorded\n",
+                     runOptions.recordFile, std::strerror(errno));
+}
+
+void reportKeyLogFailures() {
+    int error = 0;
+    if (takeRecordingFailure(error))
+        std::fprintf(
+            stderr,
+            "dusklin: cannot write to the recording '%s' (%s); the rest of this run is not recorded\n",
+            runOptions.recordFile, std::strerror(error));
 }
 
 int main(int argc, char** argv) {
     Options options;
     if (int status = parseOptions(argc, argv, options); status >= 0) return status;
+    if (const std::string problem = playbackProblem(options.keyLog); !problem.empty())
+        std::fprintf(stderr, "dusklin: %s\n", problem.c_str());
 
     keepStaleWakeupsHarmless();  // Xlib's handler is process-wide and SDL's own X calls need it
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {

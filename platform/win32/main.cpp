@@ -2,7 +2,11 @@
 #include <GL/gl.h>
 #include <windows.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "console/cells.h"
@@ -13,17 +17,34 @@
 #include "platform/opengl/gl_frame.h"
 #include "platform/win32/shell.h"
 
+static std::string recordPath;
+
 void beginRun() {
     // The command line is the playback log's path, so a recording is asked for by the environment.
     // It starts once gameMain has started the first game, whose seed it needs; a recording made
     // during a playback would miss the replayed keys, so there is none then.
     const char* path = std::getenv("DUSKLIN_RECORD");
-    if (path && *path && !isPlayingBack()) startRecording(path, currentSeed);
+    if (!path || !*path || isPlayingBack()) return;
+    recordPath = path;
+    if (!startRecording(path, currentSeed))
+        std::fprintf(stderr, "dusklin: cannot open the recording '%s' (%s); this run is not recorded\n", path,
+                     std::strerror(errno));
+}
+
+void reportKeyLogFailures() {
+    int error = 0;
+    if (takeRecordingFailure(error))
+        std::fprintf(
+            stderr,
+            "dusklin: cannot write to the recording '%s' (%s); the rest of this run is not recorded\n",
+            recordPath.c_str(), std::strerror(error));
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     LARGE_INTEGER frequency;
     if (!QueryPerformanceFrequency(&frequency)) return -1;
+    if (const std::string problem = playbackProblem(commandLine); !problem.empty())
+        std::fprintf(stderr, "dusklin: %s\n", problem.c_str());
 
     WNDCLASSEXA windowClass = {};
     windowClass.cbSize = sizeof windowClass;

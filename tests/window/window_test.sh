@@ -2,7 +2,8 @@
 # One test of a window front end, used as a player would: the program runs on a private X
 # display, gets real key presses, writes its frames and recordings, and is closed.
 #
-#   window_test.sh CASE FRONT     CASE: window | keys | frames | resize | endings (or prefix)
+#   window_test.sh CASE FRONT     CASE: window | keys | frames | resize | endings | messages
+#                                       (or prefix)
 #                                 FRONT: sdl | wine
 #
 # Environment: DUSKLIN (the Linux program), DUSKLIN_EXE (the Windows program), HEADLESS (the
@@ -363,6 +364,45 @@ case_endings() {
     [ -n "${KEEP_FRAMES:-}" ] || rm -f headless/dusklin*.bmp window/dusklin*.bmp
 }
 
+# expect_said PATTERN: the program's standard error must hold a line matching PATTERN (grep -E);
+# Windows ends its lines with CR LF.
+expect_said() {
+    tr -d '\r' <program.err | grep -Eq "$1" || fail "standard error does not say /$1/: $(cat program.err)"
+}
+
+# Faults are told on standard error while the game goes on: a key log that cannot be opened
+# (a new game starts and quits with Esc), a recording that cannot be opened, and one that fails
+# while it is written, which is told once however many keys follow.
+case_messages() {
+    start_display
+    start_program missing.log
+    find_window
+    xdotool key Escape || fail "xdotool failed"
+    wait_exit 0
+    expect_said "^dusklin: cannot open the key log 'missing.log' \(.+\); a new game starts instead$"
+
+    if [ "$FRONT" = wine ]; then
+        DUSKLIN_RECORD='no-such-folder\run.log' start_program
+    else
+        start_program --record no-such-folder/run.log
+    fi
+    find_window
+    xdotool key --delay 40 space space Escape || fail "xdotool failed"
+    wait_exit 0
+    expect_said "^dusklin: cannot open the recording 'no-such-folder.run.log' \(.+\); this run is not recorded$"
+
+    if [ "$FRONT" = wine ]; then
+        DUSKLIN_RECORD='Z:\dev\full' start_program
+    else
+        start_program --record /dev/full
+    fi
+    find_window
+    xdotool key --delay 40 space space F5 ctrl+d Escape || fail "xdotool failed"
+    wait_exit 0
+    expect_said "^dusklin: cannot write to the recording '(/dev/full|Z:.dev.full)' \(.+\); the rest of this run is not recorded$"
+    [ "$(grep -c 'cannot write' program.err)" = 1 ] || fail "the failure was told more than once: $(cat program.err)"
+}
+
 # A fresh Wine prefix, made once before the Wine tests: its first start takes a while.
 case_prefix() {
     start_display
@@ -377,6 +417,7 @@ keys) case_keys ;;
 frames) case_frames ;;
 resize) case_resize ;;
 endings) case_endings ;;
+messages) case_messages ;;
 *) fail "unknown case $CASE" ;;
 esac
 echo "ok ($FRONT $CASE)"
