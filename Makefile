@@ -48,8 +48,15 @@ test: test-packages build mingw
 bench: release
 	$(RELEASE)/bench/dusklin_bench
 
-# make play ARGS="--seed 42" or ARGS="run.log" passes ARGS to the game.
-play: release
+# make play ARGS="--seed 42" or ARGS="run.log" passes ARGS to the game. Without a display the
+# window would open nowhere, so that is said before anything is installed or built.
+play:
+	@case "$$SDL_VIDEODRIVER" in offscreen* | dummy*) why="SDL_VIDEODRIVER is $$SDL_VIDEODRIVER" ;; \
+	 "") [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] || why="DISPLAY and WAYLAND_DISPLAY are not set" ;; esac; \
+	 if [ -n "$$why" ]; then echo "make play: no display to open the window on ($$why);" \
+	   "make release builds $(RELEASE)/platform/headless/dusklin-headless, which plays the game without one" >&2; \
+	   exit 1; fi
+	@$(MAKE) --no-print-directory release
 	$(RELEASE)/platform/sdl/dusklin $(ARGS)
 
 format:

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "game/state.h"
 #include "platform/opengl/gl_frame.h"
 #include "platform/sdl/shell.h"
+
+namespace fs = std::filesystem;
 
 static const char usage[] =
     "usage: dusklin [--seed N] [--record FILE] [KEYLOG]\n"
@@ -92,6 +95,38 @@ static int parseOptions(int argc, char** argv, Options& options) {
     return -1;
 }
 
+// The headless program beside this one in the build, else its bare name.
+static std::string headlessProgram() {
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    const fs::path beside = self.parent_path().parent_path() / "headless" / "dusklin-headless";
+    return !error && fs::exists(beside, error) ? beside.string() : "dusklin-headless";
+}
+
+static int noWindow(const std::string& why) {
+    std::fprintf(
+        stderr,
+        "dusklin: no display to open the window on (%s); %s plays the game without one (try --help)\n",
+        why.c_str(), headlessProgram().c_str());
+    return 1;
+}
+
+static bool isWindowlessDriver(const char* name) {
+    return name && (SDL_strncasecmp(name, "offscreen", 9) == 0 || SDL_strncasecmp(name, "dummy", 5) == 0);
+}
+
+// Without a display SDL falls back to a window nobody sees, whose keys never come: the run would
+// wait for ever. Deciding before SDL_Init also spares the display probes' own complaints.
+static std::string displayProblem() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (isWindowlessDriver(driver)) return std::string("SDL_VIDEODRIVER is ") + driver;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!driver || !*driver) && !(x11 && *x11) && !(wayland && *wayland))
+        return "DISPLAY and WAYLAND_DISPLAY are not set";
+    return "";
+}
+
 static Options runOptions;
 
 void beginRun() {
@@ -116,10 +151,12 @@ int main(int argc, char** argv) {
     if (const std::string problem = playbackProblem(options.keyLog); !problem.empty())
         std::fprintf(stderr, "dusklin: %s\n", problem.c_str());
 
+    if (const std::string problem = displayProblem(); !problem.empty()) return noWindow(problem);
     keepStaleWakeupsHarmless();  // Xlib's handler is process-wide and SDL's own X calls need it
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "dusklin: %s\n", SDL_GetError());
-        return 1;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return noWindow(std::string("SDL: ") + SDL_GetError());
+    if (const char* driver = SDL_GetCurrentVideoDriver(); isWindowlessDriver(driver)) {
+        SDL_Quit();
+        return noWindow(std::string("SDL could only pick its ") + driver + " video driver");
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
