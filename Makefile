@@ -14,9 +14,22 @@ PLAY_PACKAGES   =
 
 CMAKE_COMMON = -G Ninja -DDUSKLIN_WERROR=$(WERROR)
 
-.PHONY: all play test bench build release mingw windows packages test-packages format clean
+.PHONY: all help play test bench build release mingw windows packages test-packages format clean
 
 all: build
+
+# The README's target list says the same.
+help:
+	@echo "make play           build the release build and start the game in a window (ARGS=\"--seed 42\")"
+	@echo "make test           build with sanitizers and the Windows program, then run every test"
+	@echo "make release        the fast build in $(RELEASE)/: the window, dusklin-headless and the tools"
+	@echo "make build          the sanitizer build in $(BUILD)/ that the tests run (also plain make)"
+	@echo "make windows        the Windows program $(MINGW)/platform/win32/dusklin.exe (same as make mingw)"
+	@echo "make bench          the benchmark figures, on the release build"
+	@echo "make format         clang-format over the sources"
+	@echo "make packages       install the Debian packages the build needs (test-packages: the tests' too)"
+	@echo "make clean          remove $(BUILD)/, $(RELEASE)/ and $(MINGW)/"
+	@echo "make help           this list"
 
 packages:
 	@tools/install-packages $(BUILD_PACKAGES) $(PLAY_PACKAGES)
