@@ -25,7 +25,16 @@ static const char usage[] =
     "  --seed N       start the first game from seed N (0 to 4294967295)\n"
     "  --record FILE  record this run as a key log in FILE\n"
     "  --help         show this text\n"
-    "  --version      show the version\n";
+    "  --version      show the version\n"
+    "Keys: the keypad (or arrows and Home End PgUp PgDn), or the block 7 8 9 / U I O / J K L\n"
+    "  move               keypad 1-4 and 6-9         or 7 8 9 U O J K L\n"
+    "  wait a turn        keypad 5                   or I\n"
+    "  act next to you    Ctrl with a direction: doors, windows, lamps, switches, locks, the Captain\n"
+    "  pick a lock        the digits 1-9 it asks for (main keys or keypad); Esc gives up\n"
+    "  Space messages on/off   F1 help   F2 character chart   F3 save frames as dusklin0000.bmp ...\n"
+    "  Ctrl+N new game   Ctrl+R the same game again   Esc quit (in a playback: leave it)\n"
+    "  aids: Ctrl+A show all, Ctrl+D all lit, Ctrl+V only what is seen, Ctrl+S reveal the map,\n"
+    "        Ctrl+C forget it, Ctrl+W take all the gold, Ctrl+keypad +/- life\n";
 
 struct Options {
     const char* keyLog = "";

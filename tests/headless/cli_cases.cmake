@@ -73,6 +73,8 @@ if(CASE STREQUAL "help")
   expect_rc(0)
   expect_match(out "usage: dusklin-headless \\[options\\] \\[KEYLOG\\]")
   expect_match(out "--write-log F")
+  expect_match(out "--keys-file F")
+  expect_match(out "7 8 9 U O J K L.*wait NUMPAD5 CLEAR or I.*Ctrl\\+N new game, Ctrl\\+R restart")
 
 elseif(CASE STREQUAL "version")
   run(--version)

@@ -12,6 +12,8 @@ function(expect status pattern)
 endfunction()
 
 expect(0 "^usage: dusklin \\[--seed N\\] \\[--record FILE\\] \\[KEYLOG\\]" --help)
+# The keys in short: both families, acting, lock picking, new game and restart.
+expect(0 "7 8 9 U O J K L.*keypad 5 +or I.*Ctrl with a direction.*digits 1-9.*Ctrl\\+N new game.*Ctrl\\+R" --help)
 expect(0 "^dusklin [0-9]+\\.[0-9]+\\.[0-9]+\n$" --version)
 # refused(PATTERN ARGS...): status 2, and standard error names the fault on its first line,
 # then gives the accepted form.
