@@ -14,16 +14,20 @@
 #include "console/font_texture.h"
 #include "game/keylog.h"
 #include "game/state.h"
+#include "platform/common/recordings.h"
 #include "platform/opengl/gl_frame.h"
 #include "platform/sdl/shell.h"
 
 namespace fs = std::filesystem;
 
 static const char usage[] =
-    "usage: dusklin [--seed N] [--record FILE] [KEYLOG]\n"
+    "usage: dusklin [--seed N] [--record FILE | --no-record] [KEYLOG]\n"
     "  KEYLOG         play back a recorded key log, one recorded key per key press\n"
     "  --seed N       start the first game from seed N (0 to 4294967295)\n"
-    "  --record FILE  record this run as a key log in FILE\n"
+    "  --record FILE  record this run as a key log in FILE (or set DUSKLIN_RECORD=FILE)\n"
+    "  --no-record    keep no recording of this run (or set DUSKLIN_NO_RECORD=1); without either\n"
+    "                 every run that is not a playback is kept, the newest 50, in\n"
+    "                 %s\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "Keys: the keypad (or arrows and Home End PgUp PgDn), or the block 7 8 9 / U I O / J K L\n"
@@ -39,6 +43,7 @@ static const char usage[] =
 struct Options {
     const char* keyLog = "";
     const char* recordFile = nullptr;
+    bool noRecord = false;
     bool haveSeed = false;
     uint32_t seed = 0;
 };
@@ -54,7 +59,7 @@ static bool parseSeed(const char* text, uint32_t& seed) {
 }
 
 static const char shortUsage[] =
-    "usage: dusklin [--seed N] [--record FILE] [KEYLOG]; dusklin --help tells more\n";
+    "usage: dusklin [--seed N] [--record FILE | --no-record] [KEYLOG]; dusklin --help tells more\n";
 
 // A refused command line: what was wrong, then the accepted form.
 static int refuse(const std::string& problem) {
@@ -69,7 +74,9 @@ static int parseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
-            std::fputs(usage, stdout);
+            const std::string folder = recordingFolder().string();
+            std::printf(usage, folder.empty() ? "(no folder: neither XDG_DATA_HOME nor HOME is set)"
+                                              : folder.c_str());
             return 0;
         }
         if (arg == "--version") {
@@ -86,6 +93,8 @@ static int parseOptions(int argc, char** argv, Options& options) {
         } else if (arg == "--record") {
             if (i + 1 >= argc || !*argv[i + 1]) return refuse("--record needs a file name (--record FILE)");
             options.recordFile = argv[++i];
+        } else if (arg == "--no-record") {
+            options.noRecord = true;
         } else if (arg.empty() || arg[0] == '-') {
             return refuse("unknown option '" + arg + "'");
         } else if (haveKeyLog) {
@@ -96,6 +105,8 @@ static int parseOptions(int argc, char** argv, Options& options) {
             haveKeyLog = true;
         }
     }
+    if (options.recordFile && options.noRecord)
+        return refuse("--record FILE and --no-record ask for opposite things");
     if (haveKeyLog && options.haveSeed)
         return refuse("--seed cannot go with a key log, which starts from the seed it holds");
     // A recording made during a playback would miss the replayed keys, so it could not replay.
@@ -138,11 +149,24 @@ static std::string displayProblem() {
 
 static Options runOptions;
 
+static std::string recordPath;
+
 void beginRun() {
-    // Only gameMain knows the first game's seed, so recording waits for its loop.
-    if (runOptions.recordFile && !startRecording(runOptions.recordFile, currentSeed))
-        std::fprintf(stderr, "dusklin: cannot open the recording '%s' (%s); this run is not recorded\n",
-                     runOptions.recordFile, std::strerror(errno));
+    // Only gameMain knows the first game's seed, so recording waits for its loop. A recording
+    // made during a playback would miss the replayed keys, so there is none then.
+    const char* noRecord = std::getenv("DUSKLIN_NO_RECORD");
+    if (isPlayingBack() || runOptions.noRecord || (noRecord && *noRecord)) return;
+    const char* chosen = runOptions.recordFile ? runOptions.recordFile : std::getenv("DUSKLIN_RECORD");
+    if (chosen && *chosen) {
+        recordPath = chosen;
+        if (!startRecording(chosen, currentSeed))
+            std::fprintf(stderr, "dusklin: cannot open the recording '%s' (%s); this run is not recorded\n",
+                         chosen, std::strerror(errno));
+        return;
+    }
+    std::string problem;
+    recordPath = startRecordingInFolder(recordingFolder(), currentSeed, problem);
+    if (!problem.empty()) std::fprintf(stderr, "dusklin: %s; this run is not recorded\n", problem.c_str());
 }
 
 void reportKeyLogFailures() {
@@ -151,7 +175,7 @@ void reportKeyLogFailures() {
         std::fprintf(
             stderr,
             "dusklin: cannot write to the recording '%s' (%s); the rest of this run is not recorded\n",
-            runOptions.recordFile, std::strerror(error));
+            recordPath.c_str(), std::strerror(error));
 }
 
 int main(int argc, char** argv) {

@@ -14,6 +14,7 @@
 #include "console/font_texture.h"
 #include "game/keylog.h"
 #include "game/state.h"
+#include "platform/common/recordings.h"
 #include "platform/opengl/gl_frame.h"
 #include "platform/win32/shell.h"
 
@@ -23,12 +24,19 @@ void beginRun() {
     // The command line is the playback log's path, so a recording is asked for by the environment.
     // It starts once gameMain has started the first game, whose seed it needs; a recording made
     // during a playback would miss the replayed keys, so there is none then.
+    const char* noRecord = std::getenv("DUSKLIN_NO_RECORD");
+    if (isPlayingBack() || (noRecord && *noRecord)) return;
     const char* path = std::getenv("DUSKLIN_RECORD");
-    if (!path || !*path || isPlayingBack()) return;
-    recordPath = path;
-    if (!startRecording(path, currentSeed))
-        std::fprintf(stderr, "dusklin: cannot open the recording '%s' (%s); this run is not recorded\n", path,
-                     std::strerror(errno));
+    if (path && *path) {
+        recordPath = path;
+        if (!startRecording(path, currentSeed))
+            std::fprintf(stderr, "dusklin: cannot open the recording '%s' (%s); this run is not recorded\n",
+                         path, std::strerror(errno));
+        return;
+    }
+    std::string problem;
+    recordPath = startRecordingInFolder(recordingFolder(), currentSeed, problem);
+    if (!problem.empty()) std::fprintf(stderr, "dusklin: %s; this run is not recorded\n", problem.c_str());
 }
 
 void reportKeyLogFailures() {
