@@ -25,8 +25,8 @@ static const char usage[] =
     "  KEYLOG         play back a recorded key log, one recorded key per key press\n"
     "  --seed N       start the first game from seed N (0 to 4294967295)\n"
     "  --record FILE  record this run as a key log in FILE (or set DUSKLIN_RECORD=FILE)\n"
-    "  --no-record    keep no recording of this run (or set DUSKLIN_NO_RECORD=1); without either\n"
-    "                 every run that is not a playback is kept, the newest 50, in\n"
+    "  --no-record    keep no recording of this run; DUSKLIN_NO_RECORD=1 keeps only a chosen\n"
+    "                 file; otherwise every run that is not a playback is kept, the newest 50, in\n"
     "                 %s\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
@@ -126,7 +126,7 @@ static std::string headlessProgram() {
 static int noWindow(const std::string& why) {
     std::fprintf(
         stderr,
-        "dusklin: no display to open the window on (%s); %s plays the game without one (try --help)\n",
+        "dusklin: no display to open the window on (%s); %s plays the game without one (see its --help)\n",
         why.c_str(), headlessProgram().c_str());
     return 1;
 }
@@ -154,9 +154,10 @@ static std::string recordPath;
 void beginRun() {
     // Only gameMain knows the first game's seed, so recording waits for its loop. A recording
     // made during a playback would miss the replayed keys, so there is none then.
-    const char* noRecord = std::getenv("DUSKLIN_NO_RECORD");
-    if (isPlayingBack() || runOptions.noRecord || (noRecord && *noRecord)) return;
+    // A file named on purpose is recorded even when the kept recordings are turned off.
+    if (isPlayingBack() || runOptions.noRecord) return;
     const char* chosen = runOptions.recordFile ? runOptions.recordFile : std::getenv("DUSKLIN_RECORD");
+    const char* noRecord = std::getenv("DUSKLIN_NO_RECORD");
     if (chosen && *chosen) {
         recordPath = chosen;
         if (!startRecording(chosen, currentSeed))
@@ -164,6 +165,7 @@ void beginRun() {
                          chosen, std::strerror(errno));
         return;
     }
+    if (noRecord && *noRecord) return;
     std::string problem;
     recordPath = startRecordingInFolder(recordingFolder(), currentSeed, problem);
     if (!problem.empty()) std::fprintf(stderr, "dusklin: %s; this run is not recorded\n", problem.c_str());
@@ -185,7 +187,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "dusklin: %s\n", problem.c_str());
 
     if (const std::string problem = displayProblem(); !problem.empty()) return noWindow(problem);
-    keepStaleWakeupsHarmless();  // Xlib's handler is process-wide and SDL's own X calls need it
+    keepStaleWakeupsHarmless();  // before SDL opens its X connections
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return noWindow(std::string("SDL: ") + SDL_GetError());
     if (const char* driver = SDL_GetCurrentVideoDriver(); isWindowlessDriver(driver)) {
         SDL_Quit();

@@ -24,9 +24,10 @@ void beginRun() {
     // The command line is the playback log's path, so a recording is asked for by the environment.
     // It starts once gameMain has started the first game, whose seed it needs; a recording made
     // during a playback would miss the replayed keys, so there is none then.
-    const char* noRecord = std::getenv("DUSKLIN_NO_RECORD");
-    if (isPlayingBack() || (noRecord && *noRecord)) return;
+    // A file named on purpose is recorded even when the kept recordings are turned off.
+    if (isPlayingBack()) return;
     const char* path = std::getenv("DUSKLIN_RECORD");
+    const char* noRecord = std::getenv("DUSKLIN_NO_RECORD");
     if (path && *path) {
         recordPath = path;
         if (!startRecording(path, currentSeed))
@@ -34,6 +35,7 @@ void beginRun() {
                          path, std::strerror(errno));
         return;
     }
+    if (noRecord && *noRecord) return;
     std::string problem;
     recordPath = startRecordingInFolder(recordingFolder(), currentSeed, problem);
     if (!problem.empty()) std::fprintf(stderr, "dusklin: %s; this run is not recorded\n", problem.c_str());

@@ -432,8 +432,8 @@ play_and_quit() {
 
 # Every run is kept without being asked: the folder is made when missing, one file a run named by
 # date and time holds the run's keys, the newest 50 stay and other files are left alone; a
-# played-back run and DUSKLIN_NO_RECORD (or --no-record) keep nothing, DUSKLIN_RECORD keeps the
-# run in its own file instead; a folder that cannot be made is told and the game is played all
+# played-back run and DUSKLIN_NO_RECORD (or --no-record) keep nothing there, DUSKLIN_RECORD keeps
+# the run in its own file instead; a folder that cannot be made is told and the game is played all
 # the same.
 case_recordings() {
     start_display
@@ -465,7 +465,8 @@ case_recordings() {
         play_and_quit --no-record
     fi
     [ "$(recordings)" = "$before" ] || fail "a run that was not to be recorded changed the recordings"
-    DUSKLIN_RECORD=chosen.log play_and_quit
+    # A file chosen on purpose is recorded even with the kept recordings turned off.
+    DUSKLIN_NO_RECORD=1 DUSKLIN_RECORD=chosen.log play_and_quit
     [ "$(recordings)" = "$before" ] || fail "a run recorded to a chosen file changed the recordings"
     [ "$(bytes chosen.log 8)" = "32 32 27" ] || fail "the chosen recording holds: $(bytes chosen.log 8)"
     play_and_quit
