@@ -50,9 +50,18 @@ void reportKeyLogFailures() {
             recordPath.c_str(), std::strerror(error));
 }
 
+// A program of the Windows subsystem has no standard error of its own unless it was redirected;
+// started from a console, it writes to that console's.
+static void findStandardError() {
+    const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+    if (handle && handle != INVALID_HANDLE_VALUE) return;
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) std::freopen("CONOUT$", "w", stderr);
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     LARGE_INTEGER frequency;
     if (!QueryPerformanceFrequency(&frequency)) return -1;
+    findStandardError();
     if (const std::string problem = playbackProblem(commandLine); !problem.empty())
         std::fprintf(stderr, "dusklin: %s\n", problem.c_str());
 
