@@ -39,8 +39,9 @@ static const char* const usage =
     "The key log is played by pressing F12 once per record and once more to end the playback, so\n"
     "every --keys press is live. F3 writes dusklin0000.bmp ... into the working directory.\n"
     "The game's keys by name: move NUMPAD1-4 NUMPAD6-9 (or UP DOWN LEFT RIGHT HOME END PRIOR NEXT,\n"
-    "or 7 8 9 U O J K L), wait NUMPAD5 CLEAR or I, act Ctrl+ a direction, pick a lock with 1-9,\n"
-    "SPACE messages, F1 help, F2 characters, Ctrl+N new game, Ctrl+R restart, ESCAPE quit.\n";
+    "or 7 8 9 U O J K L), wait NUMPAD5 CLEAR or I, act without a step Ctrl+ a direction, pick a\n"
+    "lock with 1-9, SPACE messages, F1 help, F2 characters, Ctrl+N new game, Ctrl+R restart,\n"
+    "ESCAPE quit.\n";
 
 struct Options {
     std::string keyLog, screenshot, framesDir, state, writeLog;
