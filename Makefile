@@ -27,10 +27,28 @@ FUZZ_TARGETS  = fuzz_keylog fuzz_keys
 
 CMAKE_COMMON = -G Ninja -DDUSKLIN_WERROR=$(WERROR)
 
-.PHONY: all play test bench build release mingw windows web play-web web-test-driver fuzz-build \
-        fuzz soak packages test-packages bench-packages web-packages fuzz-packages format clean
+.PHONY: all help play test bench build release mingw windows web play-web web-test-driver \
+        fuzz-build fuzz soak packages test-packages bench-packages web-packages fuzz-packages format \
+        clean
 
 all: build
+
+# The README's target list says the same.
+help:
+	@echo "make play           build the release build and start the game in a window (ARGS=\"--seed 42\")"
+	@echo "make test           build with sanitizers, the Windows program, the browser page and the fuzz build, then run every test"
+	@echo "make release        the fast build in $(RELEASE)/: the window, dusklin-headless and the tools"
+	@echo "make build          the sanitizer build in $(BUILD)/ that the tests run (also plain make)"
+	@echo "make windows        the Windows program $(MINGW)/platform/win32/dusklin.exe (same as make mingw)"
+	@echo "make web            the browser page in $(WEB)/page/, built with Emscripten"
+	@echo "make play-web       build the browser page and serve it on 127.0.0.1 (PORT=$(PORT))"
+	@echo "make bench          the benchmark figures, on the release build"
+	@echo "make fuzz           run each fuzz target for FUZZ_SECONDS ($(FUZZ_SECONDS)) in the clang build $(FUZZ)/"
+	@echo "make soak           play SOAK_KEYS ($(SOAK_KEYS)) random keys with the invariants checked after each"
+	@echo "make format         clang-format over the sources"
+	@echo "make packages       install the Debian packages the build needs (test-packages: the tests' too)"
+	@echo "make clean          remove $(BUILD)/, $(RELEASE)/, $(MINGW)/, $(WEB)/ and $(FUZZ)/"
+	@echo "make help           this list"
 
 packages:
 	@tools/install-packages $(BUILD_PACKAGES) $(PLAY_PACKAGES)
@@ -110,8 +128,15 @@ test: test-packages fuzz-build build mingw web-test-driver
 bench: bench-packages release
 	$(RELEASE)/bench/dusklin_bench
 
-# make play ARGS="--seed 42" or ARGS="run.log" passes ARGS to the game.
-play: release
+# make play ARGS="--seed 42" or ARGS="run.log" passes ARGS to the game. Without a display the
+# window would open nowhere, so that is said before anything is installed or built.
+play:
+	@case "$$SDL_VIDEODRIVER" in offscreen* | dummy*) why="SDL_VIDEODRIVER is $$SDL_VIDEODRIVER" ;; \
+	 "") [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] || why="DISPLAY and WAYLAND_DISPLAY are not set" ;; esac; \
+	 if [ -n "$$why" ]; then echo "make play: no display to open the window on ($$why);" \
+	   "make release builds $(RELEASE)/platform/headless/dusklin-headless, which plays the game without one" >&2; \
+	   exit 1; fi
+	@$(MAKE) --no-print-directory release
 	$(RELEASE)/platform/sdl/dusklin $(ARGS)
 
 format:

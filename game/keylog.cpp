@@ -1,6 +1,8 @@
 #include "game/keylog.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "console/console.h"
 #include "console/vk.h"
@@ -8,6 +10,8 @@
 
 static std::FILE* playbackFile = nullptr;
 static std::FILE* recordFile = nullptr;
+static bool recordFailed = false, recordFailureTold = false;
+static int recordError = 0;
 
 static uint32_t littleEndian32(const unsigned char* bytes) {
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
@@ -42,6 +46,26 @@ bool isPlayingBack() { return playbackFile != nullptr; }
 
 long playbackOffset() { return playbackFile ? std::ftell(playbackFile) : -1; }
 
+std::string playbackProblem(const char* path) {
+    if (!path || !*path) return "";
+    const std::string name = std::string("the key log '") + path + "'";
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return "cannot open " + name + " (" + std::strerror(errno) + "); a new game starts instead";
+    unsigned char header[keyLogHeaderSize];
+    const std::size_t got = std::fread(header, 1, sizeof header, file);
+    const int error = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    if (error) return "cannot read " + name + " (" + std::strerror(error) + "); a new game starts instead";
+    if (got < sizeof header)
+        return name + " is shorter than its " + std::to_string(keyLogHeaderSize) +
+               "-byte header; a new game starts instead";
+    const int32_t version = static_cast<int32_t>(littleEndian32(header));
+    if (version != keyLogVersion)
+        return name + " has version " + std::to_string(version) + ", not " + std::to_string(keyLogVersion) +
+               ", and may be no key log at all; it is played back anyway";
+    return "";
+}
+
 bool startRecording(const char* path, uint32_t seed) {
     if (!path || !*path) return false;
     std::FILE* file = std::fopen(path, "wb");
@@ -53,10 +77,18 @@ bool startRecording(const char* path, uint32_t seed) {
     std::fflush(file);  // a run that ends before its first key is still a log
     if (recordFile) std::fclose(recordFile);
     recordFile = file;
+    recordFailed = recordFailureTold = false;
     return true;
 }
 
 bool isRecording() { return recordFile != nullptr; }
+
+bool takeRecordingFailure(int& error) {
+    if (!recordFailed || recordFailureTold) return false;
+    recordFailureTold = true;
+    error = recordError;
+    return true;
+}
 
 static void endPlayback() {
     std::fclose(playbackFile);
@@ -92,11 +124,17 @@ bool keyLogStep(int& vk, bool& ctrl) {
     }
     // A record is one byte; a code that does not fit is bound to nothing, so leaving it out
     // keeps the replay the same.
-    if (recordFile && vk >= 0 && vk < 256) {
-        if (ctrl) std::fputc(ctrlMarker, recordFile);
-        std::fputc(vk, recordFile);
+    if (recordFile && !recordFailed && vk >= 0 && vk < 256) {
+        errno = 0;
+        bool written = !ctrl || std::fputc(ctrlMarker, recordFile) != EOF;
+        written = written && std::fputc(vk, recordFile) != EOF;
         // A log is most wanted after a crash, so nothing waits in a buffer.
-        std::fflush(recordFile);
+        written = written && std::fflush(recordFile) == 0;
+        // A log with a key missing would replay another game, so the first failure ends it.
+        if (!written) {
+            recordFailed = true;
+            recordError = errno;
+        }
     }
     return true;
 }
@@ -106,6 +144,7 @@ void closeKeyLogs() {
         std::fclose(recordFile);
         recordFile = nullptr;
     }
+    recordFailed = recordFailureTold = false;
     if (playbackFile) {
         std::fclose(playbackFile);
         playbackFile = nullptr;

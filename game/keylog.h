@@ -3,6 +3,7 @@
 // A log is a 32-bit version (0) and a 32-bit seed, little-endian, then one byte per key press,
 // preceded by ctrlMarker when Ctrl was held.
 #include <cstdint>
+#include <string>
 
 constexpr int32_t keyLogVersion = 0;
 constexpr int ctrlMarker = 17;  // VK_CONTROL, which is never logged as a key itself
@@ -15,10 +16,16 @@ bool isPlayingBack();
 // Bytes of the played log read so far, header included, or -1 without playback. A front end that
 // records a replayed run takes the records read this way as the run's first keys.
 long playbackOffset();
+// What is wrong with path as a key log to play back, and what the game does about it, in one
+// sentence for the player; empty when it plays back as it should.
+std::string playbackProblem(const char* path);
 // Opens path for recording and writes the header with the seed of the run's first game.
 // False when the file cannot be created.
 bool startRecording(const char* path, uint32_t seed);
 bool isRecording();
+// True once after a key could not be written to the recording, with the error's errno; the
+// rest of the run is then not recorded.
+bool takeRecordingFailure(int& error);
 // The key log step of the key handler: false when the press is consumed, otherwise vk and ctrl
 // hold the key to dispatch.
 bool keyLogStep(int& vk, bool& ctrl);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -361,4 +363,51 @@ TEST(GameMain, ClosesTheRecording) {
     gameMain("");
     EXPECT_FALSE(isRecording());
     EXPECT_EQ(readFile(path), header(0, 1));
+}
+
+TEST(KeyLogProblems, EachFaultIsNamedWithWhatFollows) {
+    resetGameGlobals();
+    std::filesystem::create_directories(tempPath("folder.log"));
+    const struct {
+        std::string path;
+        const char* expected;  // empty: nothing to say
+    } cases[] = {
+        {writeFile("good.log", logOf(5, {VK_SPACE})), ""},
+        {writeFile("header.log", header(0, 5)), ""},
+        {tempPath("missing.log"),
+         "cannot open the key log '.*missing.log' \\(.+\\); a new game starts instead"},
+        {tempPath("folder.log"),
+         "cannot (open|read) the key log '.*folder.log' \\(.+\\); a new game starts instead"},
+        {writeFile("short.log", Bytes(7, 0)),
+         "the key log '.*short.log' is shorter than its 8-byte header; a new game "
+         "starts instead"},
+        {writeFile("other.log", header(0x20202020u, 5)),
+         "the key log '.*other.log' has version 538976288, not 0, "
+         "and may be no key log at all; it is played back anyway"},
+    };
+    for (const auto& c : cases) {
+        const std::string problem = playbackProblem(c.path.c_str());
+        if (!*c.expected)
+            EXPECT_EQ(problem, "") << c.path;
+        else
+            EXPECT_TRUE(std::regex_match(problem, std::regex(c.expected))) << problem;
+    }
+    EXPECT_EQ(playbackProblem(""), "");
+}
+
+TEST(KeyLogRecording, WriteFailureIsToldOnceAndEndsTheRecording) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    resetGameGlobals();
+    ASSERT_TRUE(startRecording("/dev/full", 1));
+    int error = 0;
+    EXPECT_FALSE(takeRecordingFailure(error));
+    const bool messagesBefore = showMessages;
+    press(VK_SPACE);
+    EXPECT_TRUE(takeRecordingFailure(error));
+    EXPECT_EQ(error, ENOSPC);
+    press(VK_SPACE);
+    press('D', true);
+    EXPECT_FALSE(takeRecordingFailure(error));
+    EXPECT_EQ(showMessages, messagesBefore) << "the keys still play after the recording failed";
+    closeKeyLogs();
 }

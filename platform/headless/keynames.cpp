@@ -98,3 +98,28 @@ std::optional<std::vector<KeyPress>> parseKeyPresses(const std::string& text, st
     }
     return keys;
 }
+
+std::optional<std::vector<KeyPress>> parseKeyText(const std::string& text, std::string& badWord,
+                                                  int& badLine) {
+    std::vector<KeyPress> keys;
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        for (std::size_t at = line.find('#'); at != std::string::npos; at = line.find('#', at + 1)) {
+            const bool startsWord = at == 0 || std::isspace(static_cast<unsigned char>(line[at - 1]));
+            const bool rawCode =
+                at + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[at + 1]));
+            if (startsWord && !rawCode) {
+                line.erase(at);
+                break;
+            }
+        }
+        const auto words = parseKeyPresses(line, badWord);
+        if (!words) {
+            badLine = number;
+            return std::nullopt;
+        }
+        keys.insert(keys.end(), words->begin(), words->end());
+    }
+    return keys;
+}

@@ -10,3 +10,8 @@
 std::optional<KeyPress> parseKeyPress(const std::string& word);
 // Whitespace-separated presses; on failure, badWord holds the first word that is no key.
 std::optional<std::vector<KeyPress>> parseKeyPresses(const std::string& text, std::string& badWord);
+// The text of a keys file or of standard input: presses as above, separated by any whitespace,
+// and comments from a # that is not a raw code (# followed by a digit) to the end of the line.
+// On failure, badWord and badLine (from 1) locate the first word that is no key.
+std::optional<std::vector<KeyPress>> parseKeyText(const std::string& text, std::string& badWord,
+                                                  int& badLine);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "console/capture.h"
@@ -25,7 +26,10 @@ static const char* const usage =
     "  --seed N            seed of the first game when no KEYLOG is given (default: the time)\n"
     "  --keys \"K K ...\"    key presses: virtual-key names without VK_ (UP, NUMPAD5, ESCAPE, SPACE, F1,\n"
     "                      ADD ...), letters A-Z and digits 0-9 as themselves, Ctrl+ before a key held\n"
-    "                      with Ctrl, #NN for a raw code in decimal; names are case-insensitive\n"
+    "                      with Ctrl, #NN for a raw code in decimal; names are case-insensitive;\n"
+    "                      \"-\" reads them from standard input as --keys-file does\n"
+    "  --keys-file F       key presses from file F: the same names, separated by spaces or newlines,\n"
+    "                      \"# ...\" a comment to the end of the line\n"
     "  --size WxH          client size in pixels (default 1024x768)\n"
     "  --screenshot F.png  the last painted frame, as PNG\n"
     "  --frames DIR        every painted frame, as DIR/frame0000.png, frame0001.png ...\n"
@@ -33,7 +37,11 @@ static const char* const usage =
     "  --write-log F       record the run as a key log (header with the first game's seed)\n"
     "  --help, --version\n"
     "The key log is played by pressing F12 once per record and once more to end the playback, so\n"
-    "every --keys press is live. F3 writes dusklin0000.bmp ... into the working directory.\n";
+    "every --keys press is live. F3 writes dusklin0000.bmp ... into the working directory.\n"
+    "The game's keys by name: move NUMPAD1-4 NUMPAD6-9 (or UP DOWN LEFT RIGHT HOME END PRIOR NEXT,\n"
+    "or 7 8 9 U O J K L), wait NUMPAD5 CLEAR or I, act without a step Ctrl+ a direction, pick a\n"
+    "lock with 1-9, SPACE messages, F1 help, F2 characters, Ctrl+N new game, Ctrl+R restart,\n"
+    "ESCAPE quit.\n";
 
 struct Options {
     std::string keyLog, screenshot, framesDir, state, writeLog;
@@ -42,6 +50,19 @@ struct Options {
 static int fail(const std::string& problem) {
     std::fprintf(stderr, "dusklin-headless: %s\n", problem.c_str());
     return 2;
+}
+
+// Keys from a file or standard input, appended to the script; "" when they were read.
+static std::string readKeyText(std::istream& in, const std::string& source) {
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return "cannot read the keys from " + source;
+    std::string bad;
+    int line = 0;
+    const auto keys = parseKeyText(text.str(), bad, line);
+    if (!keys) return "unknown key name '" + bad + "' on line " + std::to_string(line) + " of " + source;
+    script.keys.insert(script.keys.end(), keys->begin(), keys->end());
+    return "";
 }
 
 static bool parseSeed(const std::string& text, uint32_t& seed) {
@@ -114,9 +135,9 @@ static bool onPaint() {
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i], value;
-        const bool takesValue = arg == "--seed" || arg == "--keys" || arg == "--size" ||
-                                arg == "--screenshot" || arg == "--frames" || arg == "--state" ||
-                                arg == "--write-log";
+        const bool takesValue = arg == "--seed" || arg == "--keys" || arg == "--keys-file" ||
+                                arg == "--size" || arg == "--screenshot" || arg == "--frames" ||
+                                arg == "--state" || arg == "--write-log";
         if (takesValue) {
             if (i + 1 >= argc) return fail("option " + arg + " needs a value");
             value = argv[++i];
@@ -132,6 +153,16 @@ int main(int argc, char** argv) {
             if (!parseSeed(value, seed))
                 return fail("malformed seed '" + value + "' (expected 0 to 4294967295)");
             script.seed = seed;
+        } else if (arg == "--keys" && value == "-") {
+            if (const std::string problem = readKeyText(std::cin, "standard input"); !problem.empty())
+                return fail(problem);
+        } else if (arg == "--keys-file") {
+            std::ifstream file(value, std::ios::binary);
+            std::error_code error;
+            if (!file || fs::is_directory(value, error))
+                return fail("cannot read the keys file '" + value + "'");
+            if (const std::string problem = readKeyText(file, "'" + value + "'"); !problem.empty())
+                return fail(problem);
         } else if (arg == "--keys") {
             std::string bad;
             const auto keys = parseKeyPresses(value, bad);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,20 +14,37 @@
 #include "console/font_texture.h"
 #include "game/keylog.h"
 #include "game/state.h"
+#include "platform/common/recordings.h"
 #include "platform/opengl/gl_frame.h"
 #include "platform/sdl/shell.h"
 
+namespace fs = std::filesystem;
+
 static const char usage[] =
-    "usage: dusklin [--seed N] [--record FILE] [KEYLOG]\n"
+    "usage: dusklin [--seed N] [--record FILE | --no-record] [KEYLOG]\n"
     "  KEYLOG         play back a recorded key log, one recorded key per key press\n"
     "  --seed N       start the first game from seed N (0 to 4294967295)\n"
-    "  --record FILE  record this run as a key log in FILE\n"
+    "  --record FILE  record this run as a key log in FILE (or set DUSKLIN_RECORD=FILE)\n"
+    "  --no-record    keep no recording of this run; DUSKLIN_NO_RECORD=1 keeps only a chosen\n"
+    "                 file; otherwise every run that is not a playback is kept, the newest 50, in\n"
+    "                 %s\n"
     "  --help         show this text\n"
-    "  --version      show the version\n";
+    "  --version      show the version\n"
+    "Keys: the keypad (or arrows and Home End PgUp PgDn), or the block 7 8 9 / U I O / J K L\n"
+    "  move               keypad 1-4 and 6-9         or 7 8 9 U O J K L\n"
+    "  wait a turn        keypad 5                   or I\n"
+    "  use things         walk into doors, windows, lamps, switches, signs, locks, the Captain\n"
+    "  act without a step Ctrl with a direction: close a door again, dive, set sail\n"
+    "  pick a lock        the digits 1-9 it asks for (main keys or keypad); Esc gives up\n"
+    "  Space messages on/off   F1 help   F2 character chart   F3 save frames as dusklin0000.bmp ...\n"
+    "  Ctrl+N new game   Ctrl+R the same game again   Esc quit (in a playback: leave it)\n"
+    "  aids: Ctrl+A show all, Ctrl+D all lit, Ctrl+V only what is seen, Ctrl+S reveal the map,\n"
+    "        Ctrl+C forget it, Ctrl+W take all the gold, Ctrl+keypad +/- life\n";
 
 struct Options {
     const char* keyLog = "";
     const char* recordFile = nullptr;
+    bool noRecord = false;
     bool haveSeed = false;
     uint32_t seed = 0;
 };
@@ -41,57 +59,140 @@ static bool parseSeed(const char* text, uint32_t& seed) {
     return true;
 }
 
+static const char shortUsage[] =
+    "usage: dusklin [--seed N] [--record FILE | --no-record] [KEYLOG]; dusklin --help tells more\n";
+
+// A refused command line: what was wrong, then the accepted form.
+static int refuse(const std::string& problem) {
+    std::fprintf(stderr, "dusklin: %s\n", problem.c_str());
+    std::fputs(shortUsage, stderr);
+    return 2;
+}
+
 // Returns -1 to go on, otherwise the exit status.
 static int parseOptions(int argc, char** argv, Options& options) {
     bool haveKeyLog = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
-            std::fputs(usage, stdout);
+            const std::string folder = recordingFolder().string();
+            std::printf(usage, folder.empty() ? "(no folder: neither XDG_DATA_HOME nor HOME is set)"
+                                              : folder.c_str());
             return 0;
         }
         if (arg == "--version") {
             std::printf("dusklin %s\n", DUSKLIN_VERSION);
             return 0;
         }
-        if (arg == "--seed" && i + 1 < argc && parseSeed(argv[i + 1], options.seed)) {
+        if (arg == "--seed") {
+            if (i + 1 >= argc) return refuse("--seed needs a number from 0 to 4294967295");
+            if (!parseSeed(argv[i + 1], options.seed))
+                return refuse(std::string("malformed seed '") + argv[i + 1] +
+                              "' (expected --seed N with N from 0 to 4294967295)");
             options.haveSeed = true;
             ++i;
-        } else if (arg == "--record" && i + 1 < argc && *argv[i + 1]) {
+        } else if (arg == "--record") {
+            if (i + 1 >= argc || !*argv[i + 1]) return refuse("--record needs a file name (--record FILE)");
             options.recordFile = argv[++i];
-        } else if (!arg.empty() && arg[0] != '-' && !haveKeyLog) {
+        } else if (arg == "--no-record") {
+            options.noRecord = true;
+        } else if (arg.empty() || arg[0] == '-') {
+            return refuse("unknown option '" + arg + "'");
+        } else if (haveKeyLog) {
+            return refuse(std::string("more than one key log given: '") + options.keyLog + "' and '" + arg +
+                          "'");
+        } else {
             options.keyLog = argv[i];
             haveKeyLog = true;
-        } else {
-            std::fputs(usage, stderr);
-            return 2;
         }
     }
+    if (options.recordFile && options.noRecord)
+        return refuse("--record FILE and --no-record ask for opposite things");
+    if (haveKeyLog && options.haveSeed)
+        return refuse("--seed cannot go with a key log, which starts from the seed it holds");
     // A recording made during a playback would miss the replayed keys, so it could not replay.
-    if (haveKeyLog && (options.haveSeed || options.recordFile)) {
-        std::fputs("dusklin: a key log brings its own seed and cannot be recorded again\n", stderr);
-        std::fputs(usage, stderr);
-        return 2;
-    }
+    if (haveKeyLog && options.recordFile)
+        return refuse("--record cannot go with a key log: a run that is played back is not recorded again");
     return -1;
+}
+
+// The headless program beside this one in the build, else its bare name.
+static std::string headlessProgram() {
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    const fs::path beside = self.parent_path().parent_path() / "headless" / "dusklin-headless";
+    return !error && fs::exists(beside, error) ? beside.string() : "dusklin-headless";
+}
+
+static int noWindow(const std::string& why) {
+    std::fprintf(
+        stderr,
+        "dusklin: no display to open the window on (%s); %s plays the game without one (see its --help)\n",
+        why.c_str(), headlessProgram().c_str());
+    return 1;
+}
+
+static bool isWindowlessDriver(const char* name) {
+    return name && (SDL_strncasecmp(name, "offscreen", 9) == 0 || SDL_strncasecmp(name, "dummy", 5) == 0);
+}
+
+// Without a display SDL falls back to a window nobody sees, whose keys never come: the run would
+// wait for ever. Deciding before SDL_Init also spares the display probes' own complaints.
+static std::string displayProblem() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (isWindowlessDriver(driver)) return std::string("SDL_VIDEODRIVER is ") + driver;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!driver || !*driver) && !(x11 && *x11) && !(wayland && *wayland))
+        return "DISPLAY and WAYLAND_DISPLAY are not set";
+    return "";
 }
 
 static Options runOptions;
 
+static std::string recordPath;
+
 void beginRun() {
-    // Only gameMain knows the first game's seed, so recording waits for its loop.
-    if (runOptions.recordFile && !startRecording(runOptions.recordFile, currentSeed))
-        std::fprintf(stderr, "dusklin: cannot record to %s: %s\n", runOptions.recordFile,
-                     std::strerror(errno));
+    // Only gameMain knows the first game's seed, so recording waits for its loop. A recording
+    // made during a playback would miss the replayed keys, so there is none then.
+    // A file named on purpose is recorded even when the kept recordings are turned off.
+    if (isPlayingBack() || runOptions.noRecord) return;
+    const char* chosen = runOptions.recordFile ? runOptions.recordFile : std::getenv("DUSKLIN_RECORD");
+    const char* noRecord = std::getenv("DUSKLIN_NO_RECORD");
+    if (chosen && *chosen) {
+        recordPath = chosen;
+        if (!startRecording(chosen, currentSeed))
+            std::fprintf(stderr, "dusklin: cannot open the recording '%s' (%s); this run is not recorded\n",
+                         chosen, std::strerror(errno));
+        return;
+    }
+    if (noRecord && *noRecord) return;
+    std::string problem;
+    recordPath = startRecordingInFolder(recordingFolder(), currentSeed, problem);
+    if (!problem.empty()) std::fprintf(stderr, "dusklin: %s; this run is not recorded\n", problem.c_str());
+}
+
+void reportKeyLogFailures() {
+    int error = 0;
+    if (takeRecordingFailure(error))
+        std::fprintf(
+            stderr,
+            "dusklin: cannot write to the recording '%s' (%s); the rest of this run is not recorded\n",
+            recordPath.c_str(), std::strerror(error));
 }
 
 int main(int argc, char** argv) {
     Options options;
     if (int status = parseOptions(argc, argv, options); status >= 0) return status;
+    if (const std::string problem = playbackProblem(options.keyLog); !problem.empty())
+        std::fprintf(stderr, "dusklin: %s\n", problem.c_str());
 
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "dusklin: %s\n", SDL_GetError());
-        return 1;
+    if (const std::string problem = displayProblem(); !problem.empty()) return noWindow(problem);
+    keepStaleWakeupsHarmless();  // before SDL opens its X connections
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return noWindow(std::string("SDL: ") + SDL_GetError());
+    if (const char* driver = SDL_GetCurrentVideoDriver(); isWindowlessDriver(driver)) {
+        SDL_Quit();
+        return noWindow(std::string("SDL could only pick its ") + driver + " video driver");
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);

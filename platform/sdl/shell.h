@@ -17,6 +17,10 @@ const char* windowTitle();
 extern std::optional<uint32_t> firstSeed;
 // The run's own settings from the command line, applied once the first game exists.
 void beginRun();
+// Tells on standard error, once, that the recording failed; called after each key.
+void reportKeyLogFailures();
+// On X11: a wakeup event that reaches a window already destroyed is no error of the game's.
+void keepStaleWakeupsHarmless();
 // Sets the client size and the viewport, as the window's first size report does.
 void setClientSize(int width, int height);
 // Pixels of the frame just drawn, before it is swapped to the screen: bottom row first,

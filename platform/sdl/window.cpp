@@ -64,6 +64,7 @@ static void handleKeyEvent(const SDL_KeyboardEvent& key) {
     if (vk > 0 && vk < 256) held[vk] = down;
     if (vk == 0 || isSystemKey(key.keysym.scancode, key.keysym.mod)) return;
     dispatchKey(vk, down);  // a held key's repeats arrive as more key-downs
+    reportKeyLogFailures();
 }
 
 static void handleEvent(const SDL_Event& event) {

@@ -2,7 +2,11 @@
 #include <GL/gl.h>
 #include <windows.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "console/cells.h"
@@ -10,20 +14,56 @@
 #include "console/font_texture.h"
 #include "game/keylog.h"
 #include "game/state.h"
+#include "platform/common/recordings.h"
 #include "platform/opengl/gl_frame.h"
 #include "platform/win32/shell.h"
+
+static std::string recordPath;
 
 void beginRun() {
     // The command line is the playback log's path, so a recording is asked for by the environment.
     // It starts once gameMain has started the first game, whose seed it needs; a recording made
     // during a playback would miss the replayed keys, so there is none then.
+    // A file named on purpose is recorded even when the kept recordings are turned off.
+    if (isPlayingBack()) return;
     const char* path = std::getenv("DUSKLIN_RECORD");
-    if (path && *path && !isPlayingBack()) startRecording(path, currentSeed);
+    const char* noRecord = std::getenv("DUSKLIN_NO_RECORD");
+    if (path && *path) {
+        recordPath = path;
+        if (!startRecording(path, currentSeed))
+            std::fprintf(stderr, "dusklin: cannot open the recording '%s' (%s); this run is not recorded\n",
+                         path, std::strerror(errno));
+        return;
+    }
+    if (noRecord && *noRecord) return;
+    std::string problem;
+    recordPath = startRecordingInFolder(recordingFolder(), currentSeed, problem);
+    if (!problem.empty()) std::fprintf(stderr, "dusklin: %s; this run is not recorded\n", problem.c_str());
+}
+
+void reportKeyLogFailures() {
+    int error = 0;
+    if (takeRecordingFailure(error))
+        std::fprintf(
+            stderr,
+            "dusklin: cannot write to the recording '%s' (%s); the rest of this run is not recorded\n",
+            recordPath.c_str(), std::strerror(error));
+}
+
+// A program of the Windows subsystem has no standard error of its own unless it was redirected;
+// started from a console, it writes to that console's.
+static void findStandardError() {
+    const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+    if (handle && handle != INVALID_HANDLE_VALUE) return;
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) std::freopen("CONOUT$", "w", stderr);
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     LARGE_INTEGER frequency;
     if (!QueryPerformanceFrequency(&frequency)) return -1;
+    findStandardError();
+    if (const std::string problem = playbackProblem(commandLine); !problem.empty())
+        std::fprintf(stderr, "dusklin: %s\n", problem.c_str());
 
     WNDCLASSEXA windowClass = {};
     windowClass.cbSize = sizeof windowClass;

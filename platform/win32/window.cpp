@@ -48,6 +48,7 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             return 0;
         case WM_KEYDOWN:
             dispatchKey(int(wParam), true);
+            reportKeyLogFailures();
             return 0;
         case WM_KEYUP:
             dispatchKey(int(wParam), false);

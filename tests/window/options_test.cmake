@@ -4,23 +4,34 @@ set(failures 0)
 
 # expect(STATUS PATTERN ARGS...): the program with ARGS ends with STATUS and prints PATTERN.
 function(expect status pattern)
-  execute_process(COMMAND ${DUSKLIN} ${ARGN} RESULT_VARIABLE got OUTPUT_VARIABLE out ERROR_VARIABLE err
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "XDG_DATA_HOME=/data home" ${DUSKLIN} ${ARGN} RESULT_VARIABLE got OUTPUT_VARIABLE out ERROR_VARIABLE err
                   TIMEOUT 20)
   if(NOT got STREQUAL status OR NOT "${out}${err}" MATCHES "${pattern}")
     message(SEND_ERROR "dusklin ${ARGN}: status ${got}, expected ${status}; output:\n${out}${err}")
   endif()
 endfunction()
 
-expect(0 "^usage: dusklin \\[--seed N\\] \\[--record FILE\\] \\[KEYLOG\\]" --help)
+expect(0 "^usage: dusklin \\[--seed N\\] \\[--record FILE \\| --no-record\\] \\[KEYLOG\\]" --help)
+# The keys in short: both families, acting, lock picking, new game and restart.
+expect(0 "7 8 9 U O J K L.*keypad 5 +or I.*Ctrl with a direction.*digits 1-9.*Ctrl\\+N new game.*Ctrl\\+R" --help)
 expect(0 "^dusklin [0-9]+\\.[0-9]+\\.[0-9]+\n$" --version)
-expect(2 "usage: dusklin" --bogus)
-expect(2 "usage: dusklin" -)
-expect(2 "usage: dusklin" --seed)
-expect(2 "usage: dusklin" --seed x)
-expect(2 "usage: dusklin" --seed -1)
-expect(2 "usage: dusklin" --seed 12x)
-expect(2 "usage: dusklin" --seed 4294967296)
-expect(2 "usage: dusklin" --record)
-expect(2 "usage: dusklin" one.log two.log)
-expect(2 "usage: dusklin" --seed 5 one.log)
-expect(2 "usage: dusklin" --record out.log one.log)
+# refused(PATTERN ARGS...): status 2, and standard error names the fault on its first line,
+# then gives the accepted form.
+function(refused pattern)
+  expect(2 "^dusklin: ${pattern}[^\n]*\nusage: dusklin \\[--seed N\\] \\[--record FILE \\| --no-record\\] \\[KEYLOG\\]" ${ARGN})
+endfunction()
+
+refused("unknown option '--bogus'" --bogus)
+refused("unknown option '-'" -)
+refused("--seed needs a number from 0 to 4294967295" --seed)
+foreach(seed x -1 12x 4294967296 0x10)
+  refused("malformed seed '${seed}' \\(expected --seed N with N from 0 to 4294967295\\)" --seed "${seed}")
+endforeach()
+refused("--record needs a file name" --record)
+refused("more than one key log given: 'one.log' and 'two.log'" one.log two.log)
+refused("--seed cannot go with a key log, which starts from the seed it holds" --seed 5 one.log)
+refused("--record cannot go with a key log: a run that is played back is not recorded again" --record out.log one.log)
+refused("--record FILE and --no-record ask for opposite things" --record out.log --no-record)
+
+# --help names the folder the runs are kept in, from the environment.
+expect(0 "--no-record .*the newest 50, in\n +/data home/dusklin/recordings\n" --help)

@@ -2,7 +2,8 @@
 # One test of a window front end, used as a player would: the program runs on a private X
 # display, gets real key presses, writes its frames and recordings, and is closed.
 #
-#   window_test.sh CASE FRONT     CASE: window | keys | frames | resize | endings | replays (or prefix)
+#   window_test.sh CASE FRONT     CASE: window | keys | frames | resize | endings | replays |
+#                                       messages | recordings (or prefix)
 #                                 FRONT: sdl | wine
 #
 # Environment: DUSKLIN (the Linux program), DUSKLIN_EXE (the Windows program), HEADLESS (the
@@ -39,6 +40,8 @@ if [ "$FRONT" = wine ]; then
 else
     [ -x "$DUSKLIN" ] || fail "$DUSKLIN is missing"
 fi
+# Runs are kept in the user's data folder unless told otherwise: here, in the case's own.
+export XDG_DATA_HOME="$WORK/data"
 # Mesa keeps some memory to the end, which is none of the game's leaks.
 export ASAN_OPTIONS=detect_leaks=0
 
@@ -423,6 +426,128 @@ case_replays() {
     done
 }
 
+# expect_said PATTERN: the program's standard error must hold a line matching PATTERN (grep -E);
+# Windows ends its lines with CR LF.
+expect_said() {
+    tr -d '\r' <program.err | grep -Eq "$1" || fail "standard error does not say /$1/: $(cat program.err)"
+}
+
+# Faults are told on standard error while the game goes on: a key log that cannot be opened
+# (a new game starts and quits with Esc), a recording that cannot be opened, and one that fails
+# while it is written, which is told once however many keys follow.
+case_messages() {
+    start_display
+    start_program missing.log
+    find_window
+    xdotool key Escape || fail "xdotool failed"
+    wait_exit 0
+    expect_said "^dusklin: cannot open the key log 'missing.log' \(.+\); a new game starts instead$"
+
+    if [ "$FRONT" = wine ]; then
+        DUSKLIN_RECORD='no-such-folder\run.log' start_program
+    else
+        start_program --record no-such-folder/run.log
+    fi
+    find_window
+    xdotool key --delay 40 space space Escape || fail "xdotool failed"
+    wait_exit 0
+    expect_said "^dusklin: cannot open the recording 'no-such-folder.run.log' \(.+\); this run is not recorded$"
+
+    if [ "$FRONT" = wine ]; then
+        DUSKLIN_RECORD='Z:\dev\full' start_program
+    else
+        start_program --record /dev/full
+    fi
+    find_window
+    xdotool key --delay 40 space space F5 ctrl+d Escape || fail "xdotool failed"
+    wait_exit 0
+    expect_said "^dusklin: cannot write to the recording '(/dev/full|Z:.dev.full)' \(.+\); the rest of this run is not recorded$"
+    [ "$(grep -c 'cannot write' program.err)" = 1 ] || fail "the failure was told more than once: $(cat program.err)"
+}
+
+# recordings_folder: sets FOLDER and DUSKLIN_DIR to the kept recordings' folder and its parent.
+# Wine takes APPDATA from its prefix, not from the environment.
+recordings_folder() {
+    if [ "$FRONT" = wine ]; then
+        local appdata
+        appdata=$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
+        DUSKLIN_DIR=$(winepath -u "$appdata" 2>/dev/null)/Dusklin
+        [ "$DUSKLIN_DIR" != /Dusklin ] || fail "cannot find APPDATA in the Wine prefix"
+    else
+        DUSKLIN_DIR=$XDG_DATA_HOME/dusklin
+    fi
+    FOLDER=$DUSKLIN_DIR/recordings
+}
+
+# recordings: the names in FOLDER, one line each, sorted.
+recordings() { ls "$FOLDER" 2>/dev/null | sort; }
+
+# play_and_quit ARGS...: the front end with ARGS, two Spaces, then Esc.
+play_and_quit() {
+    start_program "$@"
+    find_window
+    xdotool key --delay 40 space space Escape || fail "xdotool failed"
+    wait_exit 0
+}
+
+# Every run is kept without being asked: the folder is made when missing, one file a run named by
+# date and time holds the run's keys, the newest 50 stay and other files are left alone; a
+# played-back run and DUSKLIN_NO_RECORD (or --no-record) keep nothing there, DUSKLIN_RECORD keeps
+# the run in its own file instead; a folder that cannot be made is told and the game is played all
+# the same.
+case_recordings() {
+    start_display
+    recordings_folder
+    rm -rf "$DUSKLIN_DIR"
+    play_and_quit
+    local first
+    first=$(recordings)
+    [[ "$first" =~ ^dusklin-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}\.log$ ]] || fail "recordings kept: $first"
+    [ "$(bytes "$FOLDER/$first" | cut -d' ' -f1-4)" = "0 0 0 0" ] || fail "recording version: $(bytes "$FOLDER/$first")"
+    [ "$(bytes "$FOLDER/$first" 8)" = "32 32 27" ] || fail "recorded keys: $(bytes "$FOLDER/$first" 8)"
+
+    # 50 older ones, the oldest first by date and time, and a file of the player's own.
+    rm -f "$FOLDER/$first"
+    local i
+    for i in $(seq -w 0 49); do
+        write_key_log "$FOLDER/dusklin-2020-01-01-0000$i.log" 1
+        touch -d "2020-01-01 00:00:$i" "$FOLDER/dusklin-2020-01-01-0000$i.log"
+    done
+    echo notes >"$FOLDER/notes.txt"
+    local before
+    before=$(recordings)
+    write_key_log seed.log 5
+    play_and_quit seed.log
+    [ "$(recordings)" = "$before" ] || fail "a played-back run changed the recordings"
+    if [ "$FRONT" = wine ]; then
+        DUSKLIN_NO_RECORD=1 play_and_quit
+    else
+        play_and_quit --no-record
+    fi
+    [ "$(recordings)" = "$before" ] || fail "a run that was not to be recorded changed the recordings"
+    # A file chosen on purpose is recorded even with the kept recordings turned off.
+    DUSKLIN_NO_RECORD=1 DUSKLIN_RECORD=chosen.log play_and_quit
+    [ "$(recordings)" = "$before" ] || fail "a run recorded to a chosen file changed the recordings"
+    [ "$(bytes chosen.log 8)" = "32 32 27" ] || fail "the chosen recording holds: $(bytes chosen.log 8)"
+    play_and_quit
+    local after expected
+    after=$(recordings)
+    expected=$( (echo "$before" | grep -v -e notes.txt -e dusklin-2020-01-01-000000.log; echo notes.txt) | sort)
+    [ "$(echo "$after" | grep -v -e '^dusklin-20[3-9]' -e '^dusklin-202[1-9]')" = "$expected" ] ||
+        fail "after the 51st run: $(echo $after)"
+    [ "$(echo "$after" | wc -l)" = 51 ] || fail "after the 51st run, $(echo "$after" | wc -l) files: $(echo $after)"
+
+    # A file where the folder should be: told, and the game goes on.
+    rm -rf "$DUSKLIN_DIR"
+    echo in-the-way >"$DUSKLIN_DIR"
+    start_program
+    find_window
+    xdotool key --delay 40 F1 space Escape || fail "xdotool failed"
+    wait_exit 0
+    rm -f "$DUSKLIN_DIR"
+    expect_said "^dusklin: cannot make the recordings folder '.*recordings' \(.+\); this run is not recorded$"
+}
+
 # A fresh Wine prefix, made once before the Wine tests: its first start takes a while.
 case_prefix() {
     start_display
@@ -438,6 +563,8 @@ frames) case_frames ;;
 resize) case_resize ;;
 endings) case_endings ;;
 replays) case_replays ;;
+messages) case_messages ;;
+recordings) case_recordings ;;
 *) fail "unknown case $CASE" ;;
 esac
 echo "ok ($FRONT $CASE)"

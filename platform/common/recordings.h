@@ -1,0 +1,31 @@
+#pragma once
+// The recordings the window programs keep of every run, one key log per run in the user's data
+// folder, so that a run worth seeing again is there without having been asked for.
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+constexpr std::size_t keptRecordings = 50;
+
+// Linux: $XDG_DATA_HOME/dusklin/recordings when that is an absolute path, else
+// $HOME/.local/share/dusklin/recordings; empty when neither is set.
+std::filesystem::path linuxRecordingFolder(const char* xdgDataHome, const char* home);
+// Windows: %APPDATA%\Dusklin\recordings; empty when APPDATA is not set.
+std::filesystem::path windowsRecordingFolder(const char* appData);
+// The one of the two for this system, from the environment.
+std::filesystem::path recordingFolder();
+
+// A file name in folder for a run started at the local time when, "dusklin-2026-12-22-083644.log",
+// with "-2", "-3" ... before ".log" while the name is taken.
+std::string recordingName(const std::filesystem::path& folder, const std::tm& when);
+// Is this one of the recordings' names?
+bool isRecordingName(const std::string& name);
+// Removes the oldest recordings in folder (by last write, then by name) until keep are left;
+// other files are left alone.
+void pruneRecordings(const std::filesystem::path& folder, std::size_t keep);
+
+// Makes the folder, starts recording the run with the first game's seed into a new file there
+// and prunes the folder. Returns the file's path, or empty with problem saying what failed.
+std::string startRecordingInFolder(const std::filesystem::path& folder, uint32_t seed, std::string& problem);
