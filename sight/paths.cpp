@@ -65,11 +65,6 @@ struct Search {
     // reads up to twice as far as the heap reaches.
     std::vector<OpenEntry> open;
     std::vector<StandingOccupant> occupants;
-    // A column's terrain[] is copied from the map when the search first comes near it: a short
-    // search reads a few columns of the city, and copying them all would cost it more than its
-    // own work. columnSearch[x + 1] is the number of the search that last copied column x.
-    std::vector<uint32_t> columnSearch;
-    uint32_t number = 0;
 };
 Search search;
 
@@ -95,18 +90,10 @@ void prepareSearch() {
         search.touched.assign(map.cells.size() + 1, 0);
         search.touchedCount = 0;
         search.open.assign(2 * (8 * map.cells.size() + 1) + 1, OpenEntry{});
-        search.columnSearch.assign(std::size_t(map.width + 2), 0);
-        search.number = 0;
     }
     for (std::size_t i = 0; i < search.touchedCount; ++i)
         search.best[std::size_t(search.touched[i])] = unreached;
     search.touchedCount = 0;
-    if (++search.number == 0) {
-        std::fill(search.columnSearch.begin(), search.columnSearch.end(), 0);
-        search.number = 1;
-    }
-    // The border columns stay impassable: every search counts them as copied.
-    search.columnSearch.front() = search.columnSearch.back() = search.number;
     listOccupants(search.occupants);
 }
 
@@ -121,8 +108,10 @@ int32_t facingCode(Point step) {
     return 0;
 }
 
+// A column's terrain[] is copied from the map when the search first comes near it: a short
+// search reads a few columns of the city, and copying them all would cost it more than its own
+// work. The border columns are never copied and stay impassable.
 void copyColumn(int32_t x) {
-    search.columnSearch[std::size_t(x + 1)] = search.number;
     const int32_t height = map.height;
     int32_t* const column = search.terrain.data() + std::size_t((x + 1) * search.stride + 1);
     const Cell* const source = map.cells.data() + std::size_t(x) * std::size_t(height);
@@ -135,13 +124,6 @@ void copyColumn(int32_t x) {
         if (cost == impassable || (cost & occupiedFlag)) continue;
         cost = (cost + occupiedSurcharge) | occupiedFlag | facingCode(o.lastStep);
     }
-}
-
-// Before a square's neighbours are read.
-inline void copyColumnsAround(int32_t x) {
-    const uint32_t* const copied = search.columnSearch.data() + x;  // columns x - 1 to x + 1
-    for (int32_t c = 0; c < 3; ++c)
-        if (copied[c] != search.number) copyColumn(x - 1 + c);
 }
 
 // Someone on the neighbour in direction d walks straight at the square expanded when he last
@@ -286,6 +268,10 @@ Point stepToward(Point from, Point to) {
     ties[start] = 1;
     touched[touchedCount++] = start;
     pushOpen(open, {costEstimate(from, to), start});
+    // Every square the search expands is next to one expanded before, so the columns it has read
+    // are a run, which grows by one when a square at either end of it is expanded.
+    int32_t firstColumn = from.x, lastColumn = from.x;
+    copyColumn(from.x);
 
     // When the target cannot be reached, every node is closed before the search ends, each with
     // its final cost; so the nearest, cheapest, first one can be kept track of as they close.
@@ -310,7 +296,8 @@ Point stepToward(Point from, Point to) {
             nearestCost = cost;
         }
         const Point at = squareAt(n);
-        copyColumnsAround(at.x);
+        if (at.x == firstColumn && at.x > 0) copyColumn(--firstColumn);
+        if (at.x == lastColumn && at.x + 1 < map.width) copyColumn(++lastColumn);
         const Offers offers = expand(n, at, cost, to);
         // The offers go on the open list, and ties draw, each in the order of the directions.
         for (unsigned bits = offers.lower; bits != 0; bits &= bits - 1) {
