@@ -133,12 +133,23 @@ constexpr int32_t facingBack[8] = {occupiedFlag | 2 << facingShift, occupiedFlag
                                    occupiedFlag | 7 << facingShift, occupiedFlag | 8 << facingShift,
                                    occupiedFlag | 5 << facingShift, occupiedFlag | 6 << facingShift};
 
-// A diagonal step needs both squares beside it passable; bits by direction.
+// A diagonal step needs both squares beside it passable. By which of the four straight
+// neighbours are passable (bits by direction), the diagonal ones that may be passed to.
+struct CornerTable {
+    uint8_t diagonals[16];
+};
+constexpr CornerTable cornerTable = [] {
+    CornerTable t{};
+    for (unsigned s = 0; s < 16; ++s)
+        for (unsigned d = 4; d < 8; ++d) {
+            const Point step = directions[d];
+            const unsigned across = step.x > 0 ? 0 : 1, along = step.y > 0 ? 2 : 3;  // east/west, north/south
+            if ((s >> across & 1u) && (s >> along & 1u)) t.diagonals[s] |= uint8_t(1u << d);
+        }
+    return t;
+}();
 unsigned withoutCutCorners(unsigned passable) {
-    const unsigned s = passable;
-    const unsigned corners = ((s & (s >> 2)) & 1u) << 4 | (((s >> 1) & (s >> 2)) & 1u) << 5 |
-                             (((s >> 1) & (s >> 3)) & 1u) << 6 | ((s & (s >> 3)) & 1u) << 7;
-    return passable & (0xFu | corners);
+    return passable & (0xFu | cornerTable.diagonals[passable & 0xFu]);
 }
 
 // What expanding the square n, reached at `cost`, offers its neighbours, as bits by direction:
