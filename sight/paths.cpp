@@ -44,15 +44,17 @@ namespace {
 //
 // best[] says where each square stands in the search: not reached yet, closed, or open at that
 // cost; parent[] and ties[] are its node's. terrain[] is each square's cost to step onto for this
-// search: the terrain's path cost, and for a square someone stands on his surcharge on top and
-// occupiedFlag, with facing[] the square he walks at.
+// search: the terrain's path cost, and for a square someone stands on his surcharge on top,
+// occupiedFlag, and in the facing bits the direction he last stepped in plus one (0 for none).
+// Keeping who faces where in the same word saves the search reading a third grid.
 constexpr int32_t unreached = INT32_MAX, closed = -1;
-constexpr int32_t occupiedFlag = 1 << 30, costBits = occupiedFlag - 1;
+constexpr int32_t occupiedFlag = 1 << 30, facingShift = 26, facingBits = 0xF << facingShift,
+                  costBits = (1 << facingShift) - 1;
 
 // Kept between searches so that a search allocates nothing once the map's size is known.
 struct Search {
     int32_t width = -1, height = -1, stride = 0;
-    std::vector<int32_t> terrain, best, facing, parent, ties;
+    std::vector<int32_t> terrain, best, parent, ties;
     struct Square {
         int16_t x, y;
     };
@@ -63,11 +65,6 @@ struct Search {
     // reads up to twice as far as the heap reaches.
     std::vector<OpenEntry> open;
     std::vector<StandingOccupant> occupants;
-    // A column's terrain[] is copied from the map when the search first comes near it: a short
-    // search reads a few columns of the city, and copying them all would cost it more than its
-    // own work. columnSearch[x + 1] is the number of the search that last copied column x.
-    std::vector<uint32_t> columnSearch;
-    uint32_t number = 0;
 };
 Search search;
 
@@ -83,7 +80,6 @@ void prepareSearch() {
         const std::size_t size = std::size_t(map.width + 2) * std::size_t(search.stride) + 1;
         search.terrain.assign(size, impassable);
         search.best.assign(size, unreached);
-        search.facing.assign(size, -1);
         search.parent.assign(size, -1);
         search.ties.assign(size, 0);
         search.where.resize(size);
@@ -94,23 +90,28 @@ void prepareSearch() {
         search.touched.assign(map.cells.size() + 1, 0);
         search.touchedCount = 0;
         search.open.assign(2 * (8 * map.cells.size() + 1) + 1, OpenEntry{});
-        search.columnSearch.assign(std::size_t(map.width + 2), 0);
-        search.number = 0;
     }
     for (std::size_t i = 0; i < search.touchedCount; ++i)
         search.best[std::size_t(search.touched[i])] = unreached;
     search.touchedCount = 0;
-    if (++search.number == 0) {
-        std::fill(search.columnSearch.begin(), search.columnSearch.end(), 0);
-        search.number = 1;
-    }
-    // The border columns stay impassable: every search counts them as copied.
-    search.columnSearch.front() = search.columnSearch.back() = search.number;
     listOccupants(search.occupants);
 }
 
+// The eight steps in the order the search offers them: the straight ones first, then the
+// diagonal ones.
+constexpr Point directions[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+
+// The facing bits of someone who last stepped `step`: his direction plus one, 0 if he stood still.
+int32_t facingCode(Point step) {
+    for (int32_t d = 0; d < 8; ++d)
+        if (step == directions[d]) return (d + 1) << facingShift;
+    return 0;
+}
+
+// A column's terrain[] is copied from the map when the search first comes near it: a short
+// search reads a few columns of the city, and copying them all would cost it more than its own
+// work. The border columns are never copied and stay impassable.
 void copyColumn(int32_t x) {
-    search.columnSearch[std::size_t(x + 1)] = search.number;
     const int32_t height = map.height;
     int32_t* const column = search.terrain.data() + std::size_t((x + 1) * search.stride + 1);
     const Cell* const source = map.cells.data() + std::size_t(x) * std::size_t(height);
@@ -121,30 +122,34 @@ void copyColumn(int32_t x) {
         if (o.square.x != x || o.square.y < 0 || o.square.y >= height) continue;
         int32_t& cost = column[o.square.y];
         if (cost == impassable || (cost & occupiedFlag)) continue;
-        cost = (cost + occupiedSurcharge) | occupiedFlag;
-        const Point faced = o.square + o.lastStep;
-        search.facing[std::size_t(squareIndex(o.square))] = inBounds(faced) ? squareIndex(faced) : -1;
+        cost = (cost + occupiedSurcharge) | occupiedFlag | facingCode(o.lastStep);
     }
 }
 
-// Before a square's neighbours are read.
-inline void copyColumnsAround(int32_t x) {
-    const uint32_t* const copied = search.columnSearch.data() + x;  // columns x - 1 to x + 1
-    for (int32_t c = 0; c < 3; ++c)
-        if (copied[c] != search.number) copyColumn(x - 1 + c);
-}
+// Someone on the neighbour in direction d walks straight at the square expanded when he last
+// stepped the opposite way: the flag and facing bits of such a neighbour, by direction.
+constexpr int32_t facingBack[8] = {occupiedFlag | 2 << facingShift, occupiedFlag | 1 << facingShift,
+                                   occupiedFlag | 4 << facingShift, occupiedFlag | 3 << facingShift,
+                                   occupiedFlag | 7 << facingShift, occupiedFlag | 8 << facingShift,
+                                   occupiedFlag | 5 << facingShift, occupiedFlag | 6 << facingShift};
 
-// The eight steps in the order the search offers them: the straight ones first, then the
-// diagonal ones. The vector path reads them in its own lanes.
-[[maybe_unused]] constexpr Point directions[8] = {{1, 0}, {-1, 0}, {0, 1},   {0, -1},
-                                                  {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
-
-// A diagonal step needs both squares beside it passable; bits by direction.
+// A diagonal step needs both squares beside it passable. By which of the four straight
+// neighbours are passable (bits by direction), the diagonal ones that may be passed to.
+struct CornerTable {
+    uint8_t diagonals[16];
+};
+constexpr CornerTable cornerTable = [] {
+    CornerTable t{};
+    for (unsigned s = 0; s < 16; ++s)
+        for (unsigned d = 4; d < 8; ++d) {
+            const Point step = directions[d];
+            const unsigned across = step.x > 0 ? 0 : 1, along = step.y > 0 ? 2 : 3;  // east/west, north/south
+            if ((s >> across & 1u) && (s >> along & 1u)) t.diagonals[s] |= uint8_t(1u << d);
+        }
+    return t;
+}();
 unsigned withoutCutCorners(unsigned passable) {
-    const unsigned s = passable;
-    const unsigned corners = ((s & (s >> 2)) & 1u) << 4 | (((s >> 1) & (s >> 2)) & 1u) << 5 |
-                             (((s >> 1) & (s >> 3)) & 1u) << 6 | ((s & (s >> 3)) & 1u) << 7;
-    return passable & (0xFu | corners);
+    return passable & (0xFu | cornerTable.diagonals[passable & 0xFu]);
 }
 
 // What expanding the square n, reached at `cost`, offers its neighbours, as bits by direction:
@@ -191,18 +196,17 @@ Offers expand(int32_t n, Point at, int32_t cost, Point to) {
     const int32_t stride = search.stride;
     const Around terrain = around(search.terrain.data(), n, stride);
     const Around best = around(search.best.data(), n, stride);
-    const Around facing = around(search.facing.data(), n, stride);
-    const __m128i bits = _mm_set1_epi32(costBits), flag = _mm_set1_epi32(occupiedFlag);
-    const __m128i none = _mm_set1_epi32(impassable), self = _mm_set1_epi32(n);
+    const __m128i bits = _mm_set1_epi32(costBits), who = _mm_set1_epi32(occupiedFlag | facingBits);
+    const __m128i none = _mm_set1_epi32(impassable);
     const __m128i fromX = _mm_set1_epi32(at.x - to.x), fromY = _mm_set1_epi32(at.y - to.y);
     struct Half {
-        __m128i terrain, best, facing, dx, dy;
+        __m128i terrain, best, facingBack, dx, dy;
         int32_t extra;
     };
     const Half halves[2] = {
-        {terrain.straight, best.straight, facing.straight, _mm_setr_epi32(1, -1, 0, 0),
+        {terrain.straight, best.straight, load(facingBack), _mm_setr_epi32(1, -1, 0, 0),
          _mm_setr_epi32(0, 0, 1, -1), 2},
-        {terrain.diagonal, best.diagonal, facing.diagonal, _mm_setr_epi32(1, -1, -1, 1),
+        {terrain.diagonal, best.diagonal, load(facingBack + 4), _mm_setr_epi32(1, -1, -1, 1),
          _mm_setr_epi32(1, 1, -1, -1), 3},
     };
     Offers r;
@@ -217,8 +221,7 @@ Offers expand(int32_t n, Point at, int32_t cost, Point to) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(r.key + 4 * h), _mm_add_epi32(g, estimate));
         const int shift = 4 * h;
         blocked |= laneBits(_mm_cmpeq_epi32(v.terrain, none)) << shift;
-        const __m128i occupied = _mm_cmpeq_epi32(_mm_and_si128(v.terrain, flag), flag);
-        facingN |= laneBits(_mm_and_si128(occupied, _mm_cmpeq_epi32(v.facing, self))) << shift;
+        facingN |= laneBits(_mm_cmpeq_epi32(_mm_and_si128(v.terrain, who), v.facingBack)) << shift;
         lower |= laneBits(_mm_cmpgt_epi32(v.best, g)) << shift;
         tie |= laneBits(_mm_cmpeq_epi32(v.best, g)) << shift;
         fresh |= laneBits(_mm_cmpeq_epi32(v.best, none)) << shift;
@@ -241,7 +244,7 @@ Offers expand(int32_t n, Point at, int32_t cost, Point to) {
         r.cost[d] = cost + (d < 4 ? 2 : 3) + (t & costBits);
         r.key[d] = r.cost[d] + costEstimate(at + directions[d], to);
         blocked |= unsigned(t == impassable) << d;
-        facingN |= unsigned((t & occupiedFlag) != 0 && search.facing[i] == n) << d;
+        facingN |= unsigned((t & (occupiedFlag | facingBits)) == facingBack[d]) << d;
         lower |= unsigned(r.cost[d] < b) << d;
         tie |= unsigned(r.cost[d] == b) << d;
         fresh |= unsigned(b == unreached) << d;
@@ -276,6 +279,10 @@ Point stepToward(Point from, Point to) {
     ties[start] = 1;
     touched[touchedCount++] = start;
     pushOpen(open, {costEstimate(from, to), start});
+    // Every square the search expands is next to one expanded before, so the columns it has read
+    // are a run, which grows by one when a square at either end of it is expanded.
+    int32_t firstColumn = from.x, lastColumn = from.x;
+    copyColumn(from.x);
 
     // When the target cannot be reached, every node is closed before the search ends, each with
     // its final cost; so the nearest, cheapest, first one can be kept track of as they close.
@@ -300,7 +307,8 @@ Point stepToward(Point from, Point to) {
             nearestCost = cost;
         }
         const Point at = squareAt(n);
-        copyColumnsAround(at.x);
+        if (at.x == firstColumn && at.x > 0) copyColumn(--firstColumn);
+        if (at.x == lastColumn && at.x + 1 < map.width) copyColumn(++lastColumn);
         const Offers offers = expand(n, at, cost, to);
         // The offers go on the open list, and ties draw, each in the order of the directions.
         for (unsigned bits = offers.lower; bits != 0; bits &= bits - 1) {

@@ -38,10 +38,12 @@ inline void pushOpen(OpenList& list, OpenEntry entry) {
 }
 
 // Takes the entry with the smallest key off a non-empty heap. The hole goes down as many levels
-// as the heap has full levels, the same number pop after pop, two at a time: the four
+// as the heap has full levels, the same number pop after pop. Near the top, a search toward a
+// target takes the same child pop after pop, so there the choice is a branch: predicted, it lets
+// the reads of the levels below start before the keys above are compared. Further down which
+// child is smaller is anybody's guess, and the hole goes two levels at a time: the four
 // grandchildren are read along with the two children, so that the second choice need not wait
-// for the first, and each choice is made with arithmetic, since which child is smaller is
-// anybody's guess. From the last full level it goes one more down if there is a child there.
+// for the first. From the last full level it goes one more down if there is a child there.
 inline OpenEntry popOpen(OpenList& list) {
     OpenEntry* const h = list.entries;
     const OpenEntry top = h[0];
@@ -51,6 +53,13 @@ inline OpenEntry popOpen(OpenList& list) {
     if (length == 0) return top;
     std::size_t hole = 0;
     int steps = int(std::bit_width(length + 1)) - 2;  // to the last full level
+    // Five levels measured best: more speed up searches toward a target and slow down floods.
+    for (int level = 0; level < 5 && steps > 0; ++level, --steps) {
+        std::size_t child = 2 * hole + 2;
+        if (h[child].key > h[child - 1].key) --child;
+        h[hole] = h[child];
+        hole = child;
+    }
     for (; steps >= 2; steps -= 2) {
         const std::size_t right = 2 * hole + 2;
         const std::size_t child = right - std::size_t(h[right].key > h[right - 1].key);

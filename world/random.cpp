@@ -18,33 +18,11 @@ static uint32_t twist(uint32_t a, uint32_t b) {
 }
 
 // In place and in this order: later words read words already rewritten.
-static void regenerate() {
+void regenerateRandom() {
     uint32_t* s = randomGenerator.state;
     for (int i = 0; i < 227; ++i) s[i] = s[i + 397] ^ twist(s[i], s[i + 1]);
     for (int i = 227; i < 623; ++i) s[i] = s[i - 227] ^ twist(s[i], s[i + 1]);
     s[623] = s[396] ^ twist(s[623], s[0]);
-}
-
-uint32_t randomNext() {
-    if (randomGenerator.index >= 624) {
-        regenerate();
-        randomGenerator.index = 0;
-    }
-    return randomGenerator.state[randomGenerator.index++];
-}
-
-int32_t randomBelow(int32_t n) {
-    if (n <= 1) return 0;
-    uint32_t m = uint32_t(n - 1);
-    m |= m >> 1;
-    m |= m >> 2;
-    m |= m >> 4;
-    m |= m >> 8;
-    m |= m >> 16;
-    uint32_t r;
-    do r = randomNext() & m;
-    while (r >= uint32_t(n));
-    return int32_t(r);
 }
 
 std::vector<int32_t> randomPermutation(int32_t n) {
