@@ -74,7 +74,10 @@ find_window() {
     for _ in $(seq $((WINDOW_WAIT * 4))); do
         WINDOW=$(xdotool search --onlyvisible --name '^Dusklin$' 2>/dev/null | head -1)
         [ -n "$WINDOW" ] && break
-        kill -0 "$PROGRAM_PID" 2>/dev/null || fail "the program ended before showing its window: $(cat program.err)"
+        if ! kill -0 "$PROGRAM_PID" 2>/dev/null; then
+            wait "$PROGRAM_PID"
+            fail "the program ended with status $? before showing its window: $(cat program.err) $(cat program.out)"
+        fi
         sleep 0.25
     done
     [ -n "$WINDOW" ] || fail "no visible window titled Dusklin after $WINDOW_WAIT s"
