@@ -10,3 +10,5 @@
 std::optional<KeyPress> parseKeyPress(const std::string& word);
 // Whitespace-separated presses; on failure, badWord holds the first word that is no key.
 std::optional<std::vector<KeyPress>> parseKeyPresses(const std::string& text, std::string& badWord);
+// The name parseKeyPress reads back as the same press: "Ctrl+UP", "A", "F5", "#7".
+std::string keyPressName(const KeyPress& key);
