@@ -15,8 +15,6 @@
 
 namespace {
 
-void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
-
 // Both searches from the same generator state must give the same step and leave the generator
 // in the same state.
 ::testing::AssertionResult sameSearch(Point from, Point to) {
