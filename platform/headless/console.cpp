@@ -15,6 +15,8 @@
 Script script;
 Frame lastFrame;
 bool (*framePainted)() = nullptr;
+void (*pressStarting)(const KeyPress& key) = nullptr;
+bool (*pressDone)(const KeyPress& key) = nullptr;
 std::string runError;
 
 static std::string title = "Roguelike";
@@ -53,6 +55,7 @@ static bool paint() {
 // Down and up as a keyboard delivers them, Ctrl around the key when it is held with it; the
 // picture follows once the press is over, as a window's paint waits for an empty queue.
 static bool press(const KeyPress& key) {
+    if (pressStarting) pressStarting(key);
     if (key.ctrl) {
         keysHeld.insert(VK_CONTROL);
         dispatchKey(VK_CONTROL, true);
@@ -65,6 +68,7 @@ static bool press(const KeyPress& key) {
         keysHeld.erase(VK_CONTROL);
         dispatchKey(VK_CONTROL, false);
     }
+    if (pressDone && !pressDone(key)) return false;
     if (quitRequested) return false;
     return !redrawRequested || paint();
 }

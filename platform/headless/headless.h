@@ -37,6 +37,11 @@ extern Frame lastFrame;
 // Called after every paint, with lastFrame filled in; false stops the run (an output failed).
 extern bool (*framePainted)();
 
+// Called before and after every scripted or playback press, before its paint; false from the
+// second stops the run.
+extern void (*pressStarting)(const KeyPress& key);
+extern bool (*pressDone)(const KeyPress& key);
+
 // Large enough for any screen, small enough that a picture fits in memory.
 constexpr int maxClientSize = 8192;
 

@@ -123,3 +123,21 @@ std::optional<std::vector<KeyPress>> parseKeyText(const std::string& text, std::
     }
     return keys;
 }
+
+std::string keyPressName(const KeyPress& key) {
+    std::string name;
+    const int vk = key.vk;
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
+        name = char(vk);
+    } else if (vk >= VK_F1 && vk < VK_F1 + 24) {
+        name = "F" + std::to_string(vk - VK_F1 + 1);
+    } else {
+        name = "#" + std::to_string(vk);
+        for (const KeyName& k : keyNames)
+            if (k.vk == vk) {
+                name = k.name;
+                break;
+            }
+    }
+    return key.ctrl ? "Ctrl+" + name : name;
+}

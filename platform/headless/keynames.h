@@ -15,3 +15,5 @@ std::optional<std::vector<KeyPress>> parseKeyPresses(const std::string& text, st
 // On failure, badWord and badLine (from 1) locate the first word that is no key.
 std::optional<std::vector<KeyPress>> parseKeyText(const std::string& text, std::string& badWord,
                                                   int& badLine);
+// The name parseKeyPress reads back as the same press: "Ctrl+UP", "A", "F5", "#7".
+std::string keyPressName(const KeyPress& key);

@@ -16,6 +16,7 @@
 #include "platform/headless/keynames.h"
 #include "platform/headless/outputs.h"
 #include "platform/headless/state_json.h"
+#include "platform/headless/trace.h"
 
 namespace fs = std::filesystem;
 
@@ -35,6 +36,10 @@ static const char* const usage =
     "  --frames DIR        every painted frame, as DIR/frame0000.png, frame0001.png ...\n"
     "  --state F.json      the state after the last key, as JSON (\"-\" for standard output)\n"
     "  --write-log F       record the run as a key log (header with the first game's seed)\n"
+    "  --trace F.jsonl     one JSON line per key press: key (with replayed: the key log's key, null\n"
+    "                      once the log is used up), player, life, loot, guards, captains and\n"
+    "                      phantoms as [x, y, state] or [x, y], said as [x, y, text] for every line\n"
+    "                      said in the press's turn\n"
     "  --help, --version\n"
     "The key log is played by pressing F12 once per record and once more to end the playback, so\n"
     "every --keys press is live. F3 writes dusklin0000.bmp ... into the working directory.\n"
@@ -44,7 +49,7 @@ static const char* const usage =
     "ESCAPE quit.\n";
 
 struct Options {
-    std::string keyLog, screenshot, framesDir, state, writeLog;
+    std::string keyLog, screenshot, framesDir, state, writeLog, trace;
 };
 
 static int fail(const std::string& problem) {
@@ -137,7 +142,7 @@ int main(int argc, char** argv) {
         std::string arg = argv[i], value;
         const bool takesValue = arg == "--seed" || arg == "--keys" || arg == "--keys-file" ||
                                 arg == "--size" || arg == "--screenshot" || arg == "--frames" ||
-                                arg == "--state" || arg == "--write-log";
+                                arg == "--state" || arg == "--write-log" || arg == "--trace";
         if (takesValue) {
             if (i + 1 >= argc) return fail("option " + arg + " needs a value");
             value = argv[++i];
@@ -180,6 +185,8 @@ int main(int argc, char** argv) {
             options.state = value;
         } else if (arg == "--write-log") {
             options.writeLog = value;
+        } else if (arg == "--trace") {
+            options.trace = value;
         } else if (arg.size() > 1 && arg[0] == '-') {
             return fail("unknown option '" + arg + "' (try --help)");
         } else if (!options.keyLog.empty()) {
@@ -206,7 +213,7 @@ int main(int argc, char** argv) {
     // Every output is written beside its final name and renamed at the end, so a failed run
     // leaves none half-written; trying the names first fails before a long run.
     TempFiles temps;
-    for (const std::string* out : {&options.screenshot, &options.writeLog})
+    for (const std::string* out : {&options.screenshot, &options.writeLog, &options.trace})
         if (!out->empty() && !temps.reserve(*out)) return fail("cannot write '" + *out + "'");
     if (!options.state.empty() && options.state != "-" && !temps.reserve(options.state))
         return fail("cannot write '" + options.state + "'");
@@ -217,10 +224,14 @@ int main(int argc, char** argv) {
             return fail("cannot write frames into '" + options.framesDir + "'");
     }
     if (!options.writeLog.empty()) script.recordPath = temps.tempFor(options.writeLog);
+    if (!options.trace.empty() && !startTrace(temps.tempFor(options.trace), options.keyLog))
+        return fail("cannot write '" + options.trace + "'");
 
     framePainted = onPaint;
     gameMain(options.keyLog.c_str());
+    const bool traced = finishTrace();
     if (!runError.empty()) return fail(runError);
+    if (!traced) return fail("cannot write '" + options.trace + "'");
 
     if (!options.screenshot.empty()) {
         const Picture picture = pictureOf(lastFrame);

@@ -3,7 +3,7 @@
 #include "characters/characters_local.h"
 #include "platform/headless/state_json.h"
 
-static const char* stateName(GuardState state) {
+const char* guardStateName(GuardState state) {
     switch (state) {
         case GuardState::Patrolling:
             return "Patrolling";
@@ -28,7 +28,7 @@ template <typename Walker>
 static Json walkerJson(const Walker& w) {
     Json j;
     j["position"] = pointJson(w.position);
-    j["state"] = stateName(w.state);
+    j["state"] = guardStateName(w.state);
     j["target"] = pointJson(w.target);
     j["lastStep"] = pointJson(w.lastStep);
     j["counter"] = w.counter;

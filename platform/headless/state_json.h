@@ -12,6 +12,8 @@ Json describeState(const Frame& frame);
 std::string formatState(const Json& state);
 // The guards, the Captain and the Phantoms, added to state under their own keys.
 void describeCharacters(Json& state);
+enum class GuardState : int32_t;
+const char* guardStateName(GuardState state);
 
 // Each byte of a game text as the code point of the same number, in UTF-8.
 std::string gameText(const std::string& bytes);
