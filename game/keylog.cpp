@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "console/console.h"
 #include "console/vk.h"
@@ -12,6 +13,7 @@ static std::FILE* playbackFile = nullptr;
 static std::FILE* recordFile = nullptr;
 static bool recordFailed = false, recordFailureTold = false;
 static int recordError = 0;
+static std::string recordOpenProblem;
 
 static uint32_t littleEndian32(const unsigned char* bytes) {
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
@@ -21,8 +23,21 @@ static void putLittleEndian32(unsigned char* bytes, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
+std::string unplayableFileKind(const char* path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    // The type comes from the name, without opening: opening a FIFO would wait for its writer.
+    const fs::file_status status = fs::status(path, error);
+    if (error || !fs::exists(status) || fs::is_regular_file(status)) return "";
+    if (fs::is_directory(status)) return "a folder";
+    if (fs::is_fifo(status)) return "a FIFO";
+    if (fs::is_character_file(status) || fs::is_block_file(status)) return "a device";
+    if (fs::is_socket(status)) return "a socket";
+    return "not a regular file";
+}
+
 bool openPlayback(const char* path, uint32_t& seed) {
-    if (!path || !*path) return false;
+    if (!path || !*path || !unplayableFileKind(path).empty()) return false;
     std::FILE* file = std::fopen(path, "rb");
     if (!file) return false;
     unsigned char header[keyLogHeaderSize];
@@ -49,6 +64,8 @@ long playbackOffset() { return playbackFile ? std::ftell(playbackFile) : -1; }
 std::string playbackProblem(const char* path) {
     if (!path || !*path) return "";
     const std::string name = std::string("the key log '") + path + "'";
+    if (const std::string kind = unplayableFileKind(path); !kind.empty())
+        return "cannot open " + name + " (it is " + kind + ", not a file); a new game starts instead";
     std::FILE* file = std::fopen(path, "rb");
     if (!file) return "cannot open " + name + " (" + std::strerror(errno) + "); a new game starts instead";
     unsigned char header[keyLogHeaderSize];
@@ -67,9 +84,20 @@ std::string playbackProblem(const char* path) {
 }
 
 bool startRecording(const char* path, uint32_t seed) {
+    recordOpenProblem = "no file named";
     if (!path || !*path) return false;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::is_fifo(status) || std::filesystem::is_socket(status)) {
+        recordOpenProblem =
+            std::string("it is ") + (std::filesystem::is_fifo(status) ? "a FIFO" : "a socket");
+        return false;
+    }
     std::FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
+    if (!file) {
+        recordOpenProblem = std::strerror(errno);
+        return false;
+    }
     unsigned char header[keyLogHeaderSize];
     putLittleEndian32(header, uint32_t(keyLogVersion));
     putLittleEndian32(header + 4, seed);
@@ -80,6 +108,8 @@ bool startRecording(const char* path, uint32_t seed) {
     recordFailed = recordFailureTold = false;
     return true;
 }
+
+std::string recordingOpenProblem() { return recordOpenProblem; }
 
 bool isRecording() { return recordFile != nullptr; }
 

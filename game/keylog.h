@@ -9,8 +9,13 @@ constexpr int32_t keyLogVersion = 0;
 constexpr int ctrlMarker = 17;  // VK_CONTROL, which is never logged as a key itself
 constexpr int keyLogHeaderSize = 8;
 
+// What path names when it is no file a log can be played from: "a folder", "a FIFO" (whose open
+// would wait for a writer), "a device" (such as /dev/zero, which never ends), "a socket" or
+// "not a regular file"; empty for a regular file or a name that is not there.
+std::string unplayableFileKind(const char* path);
 // Opens path for playback and reads its header; true with the log's seed when playback is on.
-// A file that cannot be opened, or is shorter than its header, gives no playback.
+// A file that cannot be opened, is no regular file, or is shorter than its header, gives no
+// playback.
 bool openPlayback(const char* path, uint32_t& seed);
 bool isPlayingBack();
 // Bytes of the played log read so far, header included, or -1 without playback. A front end that
@@ -20,8 +25,11 @@ long playbackOffset();
 // sentence for the player; empty when it plays back as it should.
 std::string playbackProblem(const char* path);
 // Opens path for recording and writes the header with the seed of the run's first game.
-// False when the file cannot be created.
+// False when the file cannot be created, or path is a FIFO or a socket, whose open would wait
+// for a reader that may never come.
 bool startRecording(const char* path, uint32_t seed);
+// Why the last startRecording failed, for the player: the system's reason, or what path was.
+std::string recordingOpenProblem();
 bool isRecording();
 // True once after a key could not be written to the recording, with the error's errno; the
 // rest of the run is then not recorded.

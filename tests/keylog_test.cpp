@@ -1,14 +1,24 @@
 #include "game/keylog.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <mutex>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
@@ -86,6 +96,41 @@ void playBack(const std::string& name, const Bytes& records, uint32_t seed = 99)
     ASSERT_TRUE(openPlayback(writeFile(name, logOf(seed, records)).c_str(), got));
     EXPECT_EQ(got, seed);
     ASSERT_TRUE(isPlayingBack());
+}
+
+std::string makeFifo(const std::string& name) {
+    const std::string path = tempPath(name);
+    std::filesystem::remove(path);
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
+    return path;
+}
+
+// Runs call, which must not wait on the FIFO at path. Should it wait, the FIFO's other end is
+// opened every two seconds, so that the test fails then instead of hanging; true when it had to.
+bool waitedOnFifo(const std::string& path, int otherEnd, const std::function<void()>& call) {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false, rescued = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!finished.wait_for(lock, std::chrono::seconds(2), [&] { return done; })) {
+            // Non-blocking, so that a call finishing just now leaves nothing waiting here.
+            if (const int fd = open(path.c_str(), otherEnd | O_NONBLOCK); fd >= 0) {
+                rescued = true;
+                close(fd);
+            }
+        }
+    });
+    const auto oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);  // a rescued writer finds no reader
+    call();
+    std::signal(SIGPIPE, oldPipeHandler);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+    return rescued;
 }
 
 }  // namespace
@@ -410,4 +455,68 @@ TEST(KeyLogRecording, WriteFailureIsToldOnceAndEndsTheRecording) {
     EXPECT_FALSE(takeRecordingFailure(error));
     EXPECT_EQ(showMessages, messagesBefore) << "the keys still play after the recording failed";
     closeKeyLogs();
+}
+
+TEST(KeyLogFiles, OnlyRegularFilesArePlayedBack) {
+    std::filesystem::create_directories(tempPath("folder.log"));
+    const struct {
+        std::string path;
+        const char* kind;
+    } cases[] = {
+        {writeFile("good.log", logOf(5, {VK_SPACE})), ""},
+        {tempPath("missing.log"), ""},
+        {tempPath("folder.log"), "a folder"},
+        {makeFifo("fifo.log"), "a FIFO"},
+        {"/dev/zero", "a device"},
+    };
+    for (const auto& c : cases) {
+        resetGameGlobals();
+        EXPECT_EQ(unplayableFileKind(c.path.c_str()), c.kind) << c.path;
+        if (!*c.kind) continue;
+        uint32_t seed = 77;
+        bool opened = true;
+        std::string problem;
+        const bool waited = waitedOnFifo(c.path, O_WRONLY, [&] {
+            opened = openPlayback(c.path.c_str(), seed);
+            problem = playbackProblem(c.path.c_str());
+        });
+        EXPECT_FALSE(waited) << c.path << ": opening waited for a writer";
+        EXPECT_FALSE(opened) << c.path;
+        EXPECT_FALSE(isPlayingBack()) << c.path;
+        EXPECT_EQ(seed, 77u) << c.path;
+        EXPECT_EQ(problem, "cannot open the key log '" + c.path + "' (it is " + c.kind +
+                               ", not a file); a new game starts instead");
+        closeKeyLogs();
+    }
+}
+
+TEST(KeyLogFiles, GameMainStartsANewGameInsteadOfAFifo) {
+    resetGameGlobals();
+    const std::string fifo = makeFifo("main.log");
+    int result = -1;
+    EXPECT_FALSE(waitedOnFifo(fifo, O_WRONLY, [&] { result = gameMain(fifo.c_str()); }));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(currentSeed, 12345u) << "the seed comes from the clock";
+}
+
+TEST(KeyLogRecording, FifoOrMissingFolderIsRefusedWithTheReason) {
+    std::filesystem::create_directories(tempPath("record-folder"));
+    const struct {
+        std::string path;
+        const char* problem;
+    } cases[] = {
+        {makeFifo("record.fifo"), "it is a FIFO"},
+        {tempPath("no-such-folder") + "/run.log", "No such file or directory"},
+        {tempPath("record-folder"), "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        resetGameGlobals();
+        bool started = true;
+        EXPECT_FALSE(waitedOnFifo(c.path, O_RDONLY, [&] { started = startRecording(c.path.c_str(), 1); }))
+            << c.path << ": opening waited for a reader";
+        EXPECT_FALSE(started) << c.path;
+        EXPECT_FALSE(isRecording()) << c.path;
+        EXPECT_EQ(recordingOpenProblem(), c.problem) << c.path;
+        closeKeyLogs();
+    }
 }

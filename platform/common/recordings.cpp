@@ -88,7 +88,7 @@ std::string startRecordingInFolder(const fs::path& folder, uint32_t seed, std::s
     const std::tm local = *std::localtime(&now);
     const fs::path path = folder / recordingName(folder, local);
     if (!startRecording(path.string().c_str(), seed)) {
-        problem = "cannot open the recording '" + path.string() + "' (" + std::strerror(errno) + ")";
+        problem = "cannot open the recording '" + path.string() + "' (" + recordingOpenProblem() + ")";
         return "";
     }
     // The new recording is the newest, so it is kept.

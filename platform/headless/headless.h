@@ -42,6 +42,9 @@ extern bool (*framePainted)();
 extern void (*pressStarting)(const KeyPress& key);
 extern bool (*pressDone)(const KeyPress& key);
 
+// The largest key log played back: its header and a million key bytes, some minutes of turns.
+constexpr long maxPlaybackBytes = 8 + 1000000;
+
 // Large enough for any screen, small enough that a picture fits in memory.
 constexpr int maxClientSize = 8192;
 

@@ -11,6 +11,7 @@
 #include "console/capture.h"
 #include "console/console.h"
 #include "console/raster.h"
+#include "game/keylog.h"
 #include "platform/common/png_file.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/keynames.h"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 static const char* const usage =
     "usage: dusklin-headless [options] [KEYLOG]\n"
     "  KEYLOG              play this key log back to its end (one neutral key press per record), then\n"
-    "                      press the --keys\n"
+    "                      press the --keys; a regular file of at most 1000008 bytes\n"
     "  --seed N            seed of the first game when no KEYLOG is given (default: the time)\n"
     "  --keys \"K K ...\"    key presses: virtual-key names without VK_ (UP, NUMPAD5, ESCAPE, SPACE, F1,\n"
     "                      ADD ...), letters A-Z and digits 0-9 as themselves, Ctrl+ before a key held\n"
@@ -197,10 +198,18 @@ int main(int argc, char** argv) {
     }
 
     if (!options.keyLog.empty()) {
+        // The type first: opening a FIFO would wait for a writer, and a device may never end.
+        if (const std::string kind = unplayableFileKind(options.keyLog.c_str()); !kind.empty())
+            return fail("cannot read the key log '" + options.keyLog + "' (it is " + kind + ", not a file)");
         std::error_code error;
         std::ifstream log(options.keyLog, std::ios::binary);
-        if (!log || !fs::is_regular_file(options.keyLog, error))
-            return fail("cannot read the key log '" + options.keyLog + "'");
+        const std::uintmax_t size = fs::file_size(options.keyLog, error);
+        if (!log || error) return fail("cannot read the key log '" + options.keyLog + "'");
+        // Played to its end before the scripted keys, so a log without bound would never finish.
+        if (size > std::uintmax_t(maxPlaybackBytes))
+            return fail("the key log '" + options.keyLog + "' has " + std::to_string(size) +
+                        " bytes, more than the " + std::to_string(maxPlaybackBytes) +
+                        " (its header and 1000000 key bytes) this program plays back");
         // Nothing is recorded while a log plays back, so the new log could not replay this run.
         if (!options.writeLog.empty())
             return fail("a key log that is played back cannot be recorded again with --write-log");

@@ -163,7 +163,7 @@ void beginRun() {
         recordPath = chosen;
         if (!startRecording(chosen, currentSeed))
             std::fprintf(stderr, "dusklin: cannot open the recording '%s' (%s); this run is not recorded\n",
-                         chosen, std::strerror(errno));
+                         chosen, recordingOpenProblem().c_str());
         return;
     }
     if (noRecord && *noRecord) return;

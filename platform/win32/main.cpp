@@ -32,7 +32,7 @@ void beginRun() {
         recordPath = path;
         if (!startRecording(path, currentSeed))
             std::fprintf(stderr, "dusklin: cannot open the recording '%s' (%s); this run is not recorded\n",
-                         path, std::strerror(errno));
+                         path, recordingOpenProblem().c_str());
         return;
     }
     if (noRecord && *noRecord) return;
