@@ -21,6 +21,15 @@ function(run_with_input input)
   set(err "${error}" PARENT_SCOPE)
 endfunction()
 
+# The same, stopped after ten seconds: a run that waits on a file fails instead of hanging.
+function(run_bounded)
+  execute_process(COMMAND ${PROGRAM} ${ARGN} WORKING_DIRECTORY ${SCRATCH} TIMEOUT 10
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
+  set(rc ${result} PARENT_SCOPE)
+  set(out "${output}" PARENT_SCOPE)
+  set(err "${error}" PARENT_SCOPE)
+endfunction()
+
 function(expect_same_file a b)
   file(READ ${SCRATCH}/${a} first)
   file(READ ${SCRATCH}/${b} second)
@@ -211,6 +220,51 @@ elseif(CASE STREQUAL "folder_as_log")
   file(MAKE_DIRECTORY ${SCRATCH}/logs)
   run(logs --state s.json)
   expect_refused("cannot read the key log 'logs'" logs)
+
+elseif(CASE STREQUAL "hostile_logs")
+  # Neither waited on nor read without end: a FIFO with no writer, a device that never ends, and
+  # a log one byte above the bound (sparse, so made at once).
+  execute_process(COMMAND mkfifo ${SCRATCH}/pipe.log RESULT_VARIABLE made)
+  if(NOT made EQUAL 0)
+    message(FATAL_ERROR "mkfifo failed")
+  endif()
+  run_bounded(pipe.log --state s.json)
+  expect_refused("cannot read the key log 'pipe.log' \\(it is a FIFO, not a file\\)" pipe.log)
+  run_bounded(/dev/zero --state s.json)
+  expect_refused("cannot read the key log '/dev/zero' \\(it is a device, not a file\\)" pipe.log)
+  file(REMOVE ${SCRATCH}/pipe.log)
+  execute_process(COMMAND truncate -s 1000009 ${SCRATCH}/huge.log)
+  run_bounded(huge.log --state s.json)
+  expect_refused("the key log 'huge.log' has 1000009 bytes, more than the 1000008 " huge.log)
+
+elseif(CASE STREQUAL "bad_option_later")
+  # Every output named before a bad option: the whole line is read before any file is made.
+  set(outputs --state s.json --screenshot a.png --trace t.jsonl --write-log k.log --frames out)
+  # Each case: the bad arguments, separated by commas, then "|" and the message.
+  set(bad "--bogus|unknown option '--bogus'" "--seed,x|malformed seed 'x'" "--size,0x0|malformed size '0x0'"
+          "--keys,NOPE|unknown key name 'NOPE'" "--keys-file,none.txt|cannot read the keys file 'none.txt'"
+          "--trace|option --trace needs a value" "extra.log,more.log|more than one key log")
+  foreach(case ${bad})
+    string(REPLACE "|" ";" parts "${case}")
+    list(POP_BACK parts message)
+    string(REPLACE "," ";" parts "${parts}")
+    run(--seed 1 --keys SPACE ${outputs} ${parts})
+    expect_refused("${message}")
+  endforeach()
+
+elseif(CASE STREQUAL "capture_blocked")
+  # A capture file whose name is taken by a folder skips that frame only; the run goes on.
+  file(MAKE_DIRECTORY ${SCRATCH}/dusklin0000.bmp)
+  run(--seed 1 --size 64x48 --keys "F3 SPACE SPACE F3" --state s.json)
+  expect_rc(0)
+  file(GLOB files RELATIVE ${SCRATCH} ${SCRATCH}/*)
+  if(NOT files STREQUAL "dusklin0000.bmp;dusklin0001.bmp;s.json" OR NOT IS_DIRECTORY ${SCRATCH}/dusklin0000.bmp)
+    message(FATAL_ERROR "after a blocked capture: ${files}")
+  endif()
+  file(READ ${SCRATCH}/dusklin0001.bmp header LIMIT 2)
+  if(NOT header STREQUAL "BM")
+    message(FATAL_ERROR "dusklin0001.bmp starts '${header}'")
+  endif()
 
 elseif(CASE STREQUAL "replay_not_recorded_again")
   run(--seed 5 --keys "Ctrl+D SPACE" --write-log a.log)
