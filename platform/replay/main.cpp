@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "game/keylog.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/state_json.h"
 #include "tests/game_reset.h"
@@ -37,6 +38,16 @@ int main(int argc, char** argv) {
     std::sort(logs.begin(), logs.end());
     fs::create_directories(argv[2], error);
     for (const fs::path& log : logs) {
+        // As the headless program: a log that would not play back, or not to an end, is refused.
+        const std::string kind = unplayableFileKind(log.string().c_str());
+        const std::uintmax_t size = kind.empty() ? fs::file_size(log, error) : 0;
+        if (!kind.empty() || error || size > std::uintmax_t(maxPlaybackBytes)) {
+            std::fprintf(stderr, "dusklin-replay: %s: %s\n", log.string().c_str(),
+                         !kind.empty() ? ("it is " + kind + ", not a key log").c_str()
+                         : error       ? "cannot read it"
+                                       : "more bytes than the headless program plays back");
+            return 2;
+        }
         // Each log as in a program of its own: every game global as at start.
         resetGameGlobalsOnly(0, 0);
         script = Script{};

@@ -3,7 +3,7 @@
 # display, gets real key presses, writes its frames and recordings, and is closed.
 #
 #   window_test.sh CASE FRONT     CASE: window | keys | frames | resize | endings | replays |
-#                                       messages | recordings (or prefix)
+#                                       messages | recordings | hostile (or prefix)
 #                                 FRONT: sdl | wine
 #
 # Environment: DUSKLIN (the Linux program), DUSKLIN_EXE (the Windows program), HEADLESS (the
@@ -468,6 +468,56 @@ case_messages() {
     [ "$(grep -c 'cannot write' program.err)" = 1 ] || fail "the failure was told more than once: $(cat program.err)"
 }
 
+# Hostile files: key logs that are a FIFO with no writer, a folder or an endless device are
+# refused before they are opened, and a new game starts; a FIFO is not recorded into; a capture
+# file whose name a folder holds skips that frame only. Under Wine the Windows replayer of the
+# cross-build tests refuses a folder among its logs too.
+case_hostile() {
+    start_display
+    mkfifo pipe.log || fail "mkfifo failed"
+    mkdir folder.log
+    local zero=/dev/zero
+    [ "$FRONT" = wine ] && zero='Z:\dev\zero'
+    local log
+    for log in pipe.log folder.log "$zero"; do
+        start_program "$log"
+        find_window
+        xdotool key Escape || fail "xdotool failed"
+        wait_exit 0
+        expect_said "^dusklin: cannot open the key log '${log//\\/.}' \(it is (a FIFO|a folder|a device), not a file\); a new game starts instead$"
+    done
+
+    mkfifo record.fifo || fail "mkfifo failed"
+    if [ "$FRONT" = wine ]; then
+        DUSKLIN_RECORD=record.fifo start_program
+    else
+        start_program --record record.fifo
+    fi
+    find_window
+    xdotool key --delay 40 space space Escape || fail "xdotool failed"
+    wait_exit 0
+    expect_said "^dusklin: cannot open the recording 'record.fifo' \(it is a FIFO\); this run is not recorded$"
+
+    mkdir dusklin0000.bmp
+    DUSKLIN_NO_RECORD=1 start_program
+    find_window
+    xdotool key --delay 100 F3 space space F3 Escape || fail "xdotool failed"
+    wait_exit 0
+    [ -d dusklin0000.bmp ] || fail "the folder in the capture's way is gone"
+    [ "$(head -c 2 dusklin0001.bmp 2>/dev/null)" = BM ] || fail "no capture after the blocked one: $(ls)"
+
+    if [ "$FRONT" = wine ]; then
+        local replay
+        replay=$(dirname "$DUSKLIN_EXE")/../replay/dusklin-replay.exe
+        [ -f "$replay" ] || fail "$replay is missing: build it with 'make mingw'"
+        mkdir -p logs/x.log
+        timeout 60 wine "$replay" logs out >program.out 2>program.err
+        local status=$?
+        [ "$status" = 2 ] || fail "the replayer ended with status $status: $(cat program.err)"
+        expect_said "^dusklin-replay: logs.x\.log: it is a folder, not a key log$"
+    fi
+}
+
 # recordings_folder: sets FOLDER and DUSKLIN_DIR to the kept recordings' folder and its parent.
 # Wine takes APPDATA from its prefix, not from the environment.
 recordings_folder() {
@@ -568,6 +618,7 @@ endings) case_endings ;;
 replays) case_replays ;;
 messages) case_messages ;;
 recordings) case_recordings ;;
+hostile) case_hostile ;;
 *) fail "unknown case $CASE" ;;
 esac
 echo "ok ($FRONT $CASE)"
