@@ -482,9 +482,20 @@ case_hostile() {
     for log in pipe.log folder.log "$zero"; do
         start_program "$log"
         find_window
+        if [ "$FRONT" = wine ] && [ "$log" = "$zero" ]; then
+            # Wine shows the device to a Windows program as a file of zeroes without end: it
+            # plays back, a record per key press, until Esc leaves the playback; the next quits.
+            xdotool key --delay 100 space space Escape Escape || fail "xdotool failed"
+            wait_exit 0
+            continue
+        fi
         xdotool key Escape || fail "xdotool failed"
         wait_exit 0
-        expect_said "^dusklin: cannot open the key log '${log//\\/.}' \(it is (a FIFO|a folder|a device), not a file\); a new game starts instead$"
+        local refusal="cannot open the key log '${log//\\/.}' \(it is (a FIFO|a folder|a device), not a file\)"
+        # Wine shows a FIFO to a Windows program as an empty file, which does not wait either.
+        [ "$FRONT" = wine ] && [ "$log" = pipe.log ] &&
+            refusal="($refusal|the key log 'pipe.log' is shorter than its 8-byte header)"
+        expect_said "^dusklin: $refusal; a new game starts instead$"
     done
 
     mkfifo record.fifo || fail "mkfifo failed"
@@ -496,7 +507,10 @@ case_hostile() {
     find_window
     xdotool key --delay 40 space space Escape || fail "xdotool failed"
     wait_exit 0
-    expect_said "^dusklin: cannot open the recording 'record.fifo' \(it is a FIFO\); this run is not recorded$"
+    # Wine opens a FIFO for a Windows program without waiting and takes what is written to it
+    # without error, so there the game only has to go on.
+    [ "$FRONT" = wine ] ||
+        expect_said "^dusklin: cannot open the recording 'record.fifo' \(it is a FIFO\); this run is not recorded$"
 
     mkdir dusklin0000.bmp
     DUSKLIN_NO_RECORD=1 start_program
