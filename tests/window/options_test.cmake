@@ -33,5 +33,20 @@ refused("--seed cannot go with a key log, which starts from the seed it holds" -
 refused("--record cannot go with a key log: a run that is played back is not recorded again" --record out.log one.log)
 refused("--record FILE and --no-record ask for opposite things" --record out.log --no-record)
 
+# A recording named before a bad option is not made, nor is the folder of kept recordings.
+set(scratch ${CMAKE_CURRENT_BINARY_DIR}/options-scratch)
+file(REMOVE_RECURSE ${scratch})
+file(MAKE_DIRECTORY ${scratch})
+foreach(bad --bogus "--seed;x" "one.log;two.log" --no-record)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "XDG_DATA_HOME=${scratch}/data" ${DUSKLIN} --record
+                          ${scratch}/run.log ${bad}
+                  RESULT_VARIABLE got OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 20)
+  file(GLOB left ${scratch}/*)
+  if(NOT got STREQUAL 2 OR left)
+    message(SEND_ERROR "dusklin --record run.log ${bad}: status ${got}, left ${left}:\n${err}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${scratch})
+
 # --help names the folder the runs are kept in, from the environment.
 expect(0 "--no-record .*the newest 50, in\n +/data home/dusklin/recordings\n" --help)
