@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -94,4 +95,27 @@ std::string startRecordingInFolder(const fs::path& folder, uint32_t seed, std::s
     // The new recording is the newest, so it is kept.
     pruneRecordings(folder, keptRecordings);
     return path.string();
+}
+
+std::string beginRunRecording(const char* chosen, uint32_t seed) {
+    if (set(chosen)) {
+        if (startRecording(chosen, seed)) return chosen;
+        std::fprintf(stderr, "dusklin: cannot open the recording '%s' (%s); this run is not recorded\n",
+                     chosen, recordingOpenProblem().c_str());
+        return "";
+    }
+    if (set(std::getenv("DUSKLIN_NO_RECORD"))) return "";
+    std::string problem;
+    const std::string path = startRecordingInFolder(recordingFolder(), seed, problem);
+    if (!problem.empty()) std::fprintf(stderr, "dusklin: %s; this run is not recorded\n", problem.c_str());
+    return path;
+}
+
+void reportRecordingFailure(const std::string& path) {
+    int error = 0;
+    if (takeRecordingFailure(error))
+        std::fprintf(
+            stderr,
+            "dusklin: cannot write to the recording '%s' (%s); the rest of this run is not recorded\n",
+            path.c_str(), std::strerror(error));
 }

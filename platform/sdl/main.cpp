@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -155,31 +154,12 @@ static std::string recordPath;
 void beginRun() {
     // Only gameMain knows the first game's seed, so recording waits for its loop. A recording
     // made during a playback would miss the replayed keys, so there is none then.
-    // A file named on purpose is recorded even when the kept recordings are turned off.
     if (isPlayingBack() || runOptions.noRecord) return;
-    const char* chosen = runOptions.recordFile ? runOptions.recordFile : std::getenv("DUSKLIN_RECORD");
-    const char* noRecord = std::getenv("DUSKLIN_NO_RECORD");
-    if (chosen && *chosen) {
-        recordPath = chosen;
-        if (!startRecording(chosen, currentSeed))
-            std::fprintf(stderr, "dusklin: cannot open the recording '%s' (%s); this run is not recorded\n",
-                         chosen, recordingOpenProblem().c_str());
-        return;
-    }
-    if (noRecord && *noRecord) return;
-    std::string problem;
-    recordPath = startRecordingInFolder(recordingFolder(), currentSeed, problem);
-    if (!problem.empty()) std::fprintf(stderr, "dusklin: %s; this run is not recorded\n", problem.c_str());
+    recordPath = beginRunRecording(
+        runOptions.recordFile ? runOptions.recordFile : std::getenv("DUSKLIN_RECORD"), currentSeed);
 }
 
-void reportKeyLogFailures() {
-    int error = 0;
-    if (takeRecordingFailure(error))
-        std::fprintf(
-            stderr,
-            "dusklin: cannot write to the recording '%s' (%s); the rest of this run is not recorded\n",
-            recordPath.c_str(), std::strerror(error));
-}
+void reportKeyLogFailures() { reportRecordingFailure(recordPath); }
 
 int main(int argc, char** argv) {
     Options options;

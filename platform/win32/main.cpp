@@ -2,10 +2,8 @@
 #include <GL/gl.h>
 #include <windows.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,31 +22,11 @@ void beginRun() {
     // The command line is the playback log's path, so a recording is asked for by the environment.
     // It starts once gameMain has started the first game, whose seed it needs; a recording made
     // during a playback would miss the replayed keys, so there is none then.
-    // A file named on purpose is recorded even when the kept recordings are turned off.
     if (isPlayingBack()) return;
-    const char* path = std::getenv("DUSKLIN_RECORD");
-    const char* noRecord = std::getenv("DUSKLIN_NO_RECORD");
-    if (path && *path) {
-        recordPath = path;
-        if (!startRecording(path, currentSeed))
-            std::fprintf(stderr, "dusklin: cannot open the recording '%s' (%s); this run is not recorded\n",
-                         path, recordingOpenProblem().c_str());
-        return;
-    }
-    if (noRecord && *noRecord) return;
-    std::string problem;
-    recordPath = startRecordingInFolder(recordingFolder(), currentSeed, problem);
-    if (!problem.empty()) std::fprintf(stderr, "dusklin: %s; this run is not recorded\n", problem.c_str());
+    recordPath = beginRunRecording(std::getenv("DUSKLIN_RECORD"), currentSeed);
 }
 
-void reportKeyLogFailures() {
-    int error = 0;
-    if (takeRecordingFailure(error))
-        std::fprintf(
-            stderr,
-            "dusklin: cannot write to the recording '%s' (%s); the rest of this run is not recorded\n",
-            recordPath.c_str(), std::strerror(error));
-}
+void reportKeyLogFailures() { reportRecordingFailure(recordPath); }
 
 // A program of the Windows subsystem has no standard error of its own unless it was redirected;
 // started from a console, it writes to that console's.
