@@ -20,9 +20,12 @@ struct Corner {
     const GlyphVertex* vertex;
 };
 
+// Rounds half away from zero, as llround does, without its library call: a float times 256 has
+// too few digits for adding one half to round the sum, and the clamp keeps it well in range.
 int64_t snap(float value) {
-    const double v = std::clamp(double(value), -positionLimit, positionLimit);
-    return std::llround(v * subpixel);
+    if (std::isnan(value)) return 0;
+    const double v = std::clamp(double(value), -positionLimit, positionLimit) * subpixel;
+    return v < 0 ? -int64_t(0.5 - v) : int64_t(v + 0.5);
 }
 
 int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
@@ -360,8 +363,9 @@ void clearPicture(Picture& picture, int width, int height) {
     picture.rgb.assign(3 * std::size_t(picture.width) * std::size_t(picture.height), 0);
 }
 
-void drawQuads(Picture& picture, const GlyphVertex* vertices, std::size_t count,
-               const std::vector<uint8_t>& texels) {
+// masks: those of texels, or null to build them when a cell first needs them.
+static void drawQuadsWith(Picture& picture, const GlyphVertex* vertices, std::size_t count,
+                          const std::vector<uint8_t>& texels, const TexelMasks* knownMasks) {
     if (texels.size() < std::size_t(4 * fontTextureSize * fontTextureSize)) return;
     const auto cornersOf = [&](std::size_t q, Corner* corner) {
         bool finite = true;
@@ -373,7 +377,8 @@ void drawQuads(Picture& picture, const GlyphVertex* vertices, std::size_t count,
         return finite;
     };
     // Built on the first pair of quads that could be a cell, once per call.
-    std::unique_ptr<TexelMasks> masks;
+    std::unique_ptr<TexelMasks> builtMasks;
+    const TexelMasks* masks = knownMasks;
     SpanTable spans;
     for (std::size_t q = 0; q + 4 <= count; q += 4) {
         Corner corner[4];
@@ -381,8 +386,9 @@ void drawQuads(Picture& picture, const GlyphVertex* vertices, std::size_t count,
         Corner next[4];
         if (q + 8 <= count && cornersOf(q + 4, next) && sameCorners(corner, next)) {
             if (!masks) {
-                masks = std::make_unique<TexelMasks>();
-                buildMasks(*masks, texels);
+                builtMasks = std::make_unique<TexelMasks>();
+                buildMasks(*builtMasks, texels);
+                masks = builtMasks.get();
             }
             if (drawCellPair(picture, corner, next, texels, *masks, spans)) {
                 q += 4;
@@ -398,9 +404,20 @@ void drawQuads(Picture& picture, const GlyphVertex* vertices, std::size_t count,
     }
 }
 
+void drawQuads(Picture& picture, const GlyphVertex* vertices, std::size_t count,
+               const std::vector<uint8_t>& texels) {
+    drawQuadsWith(picture, vertices, count, texels, nullptr);
+}
+
 void paintPicture(Picture& picture, int width, int height, const std::vector<GlyphVertex>& batch) {
+    // The font never changes, so its masks are built once for every picture.
+    static const std::unique_ptr<TexelMasks> fontMasks = [] {
+        auto masks = std::make_unique<TexelMasks>();
+        buildMasks(*masks, fontTexels());
+        return masks;
+    }();
     clearPicture(picture, width, height);
-    drawQuads(picture, batch.data(), batch.size(), fontTexels());
+    drawQuadsWith(picture, batch.data(), batch.size(), fontTexels(), fontMasks.get());
 }
 
 std::vector<uint8_t> bitmapRows(const Picture& picture) {

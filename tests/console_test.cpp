@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -352,6 +353,11 @@ TEST(Raster, CoversPixelsWhoseCentresAreInside) {
         {1.4f, 0.6f, 3.6f, 3.4f, "....\n.###\n.###\n....\n"},
         {-2, -2, 1.5f, 9, "#...\n#...\n#...\n#...\n"},
         {2, 1, 2.4f, 3, "....\n....\n....\n....\n"},
+        // Snapped to 1/256 with halves away from zero: the left edge moves past the centre at 0.5.
+        {0.5f + 0.5f / 256, 0, 2, 1, "....\n....\n....\n.#..\n"},
+        {0.5f + 0.49f / 256, 0, 2, 1, "....\n....\n....\n##..\n"},
+        // A corner that is not a number leaves the quad out.
+        {std::numeric_limits<float>::quiet_NaN(), 0, 2, 1, "....\n....\n....\n....\n"},
     };
     const Colour white{255, 255, 255, 255};
     for (auto c : cases) {
