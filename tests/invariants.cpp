@@ -13,7 +13,10 @@
 
 namespace {
 
-std::string text(Point p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
+std::string text(Point p) {
+    std::string s = "(";
+    return s.append(std::to_string(p.x)).append(", ").append(std::to_string(p.y)).append(")");
+}
 
 struct Box {
     Point low, high;  // high exclusive

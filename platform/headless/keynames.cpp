@@ -130,9 +130,11 @@ std::string keyPressName(const KeyPress& key) {
     if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
         name = char(vk);
     } else if (vk >= VK_F1 && vk < VK_F1 + 24) {
-        name = "F" + std::to_string(vk - VK_F1 + 1);
+        name = "F";
+        name += std::to_string(vk - VK_F1 + 1);
     } else {
-        name = "#" + std::to_string(vk);
+        name = "#";
+        name += std::to_string(vk);
         for (const KeyName& k : keyNames)
             if (k.vk == vk) {
                 name = k.name;

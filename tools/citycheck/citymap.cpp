@@ -30,7 +30,8 @@ void placeFixtures() {
 }
 
 std::string terrainName(int32_t id) {
-    const std::string number = "(" + std::to_string(id) + ")";
+    std::string number = "(";
+    number += std::to_string(id) + ")";
     if (id < 0 || id >= terrainCount) return "unknown terrain " + number;
     if (isOpening(id) && id >= Terrain::WindowClosed) {
         // Windows, doors and secret doors: closed and open, up-down and then left-right.
