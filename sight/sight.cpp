@@ -27,6 +27,18 @@ constexpr int32_t unitsX = 8, unitsY = 16;
 constexpr int32_t sightReach = 20;
 static_assert(sightReach * sightReach <= sightRange && (sightReach + 1) * (sightReach + 1) > sightRange);
 
+// The farthest offset along a row that sightRange allows, row by row across.
+constexpr std::array<int32_t, sightReach + 1> rowReaches() {
+    std::array<int32_t, sightReach + 1> reach{};
+    for (int32_t j = 0; j <= sightReach; ++j) {
+        int32_t i = sightReach;
+        while (i * i + j * j > sightRange) --i;
+        reach[std::size_t(j)] = i;
+    }
+    return reach;
+}
+constexpr auto rowReach = rowReaches();
+
 // Every direction turning clockwise from l to r, both bounds left out.
 struct Wedge {
     Point l, r;
@@ -164,7 +176,10 @@ const std::array<QuadrantPlan, 4> quadrantPlans = planQuadrants();
 // Scratch lists kept between calls so that a walk allocates nothing once they have grown.
 struct Scratch {
     std::vector<Wedge> rowIn, rowOut;  // wedges entering the current and the next row from behind
+    // Where each square's wedges begin in rowIn and rowOut, for the squares before the one the
+    // row stopped at; the squares from there on sent nothing.
     std::array<int32_t, sightReach + 2> rowInStart{}, rowOutStart{};
+    int32_t rowInStop = 0, rowOutStop = 0;
     std::vector<Wedge> fromX, toX;  // entering the square from the one before it, leaving to the next
 };
 Scratch scratch;
@@ -251,11 +266,10 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py) {
     // The viewer's own square sends its two sides' wedges on; the rest of his row and every row
     // after it take theirs from the squares before them.
     s.rowIn.clear();
-    s.rowInStart.fill(0);
+    s.rowInStop = 0;
     int32_t iMarked = -1, jMarked = -1;  // the farthest offsets marked, along the row and across
     for (int32_t j = 0; j <= jEnd; ++j) {
-        int32_t iEnd = std::min(sightReach, iLast);
-        while (iEnd * iEnd + j * j > sightRange) --iEnd;
+        const int32_t iEnd = std::min(rowReach[std::size_t(j)], iLast);
         s.rowOut.clear();
         s.fromX.clear();
         const bool rowOnMap = j >= jFirst;
@@ -272,12 +286,13 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py) {
         for (; i <= iEnd; ++i) {
             const std::size_t rowFirst = s.rowOut.size();
             s.rowOutStart[std::size_t(i)] = int32_t(rowFirst);
-            const std::size_t yFromIndex = std::size_t(s.rowInStart[std::size_t(i)]);
+            const bool behind = i < s.rowInStop;
+            const std::size_t yFromIndex = behind ? std::size_t(s.rowInStart[std::size_t(i)]) : rowInSize;
             // Nothing travels along the row and nothing comes in from behind from here on.
             if (s.fromX.empty() && yFromIndex == rowInSize) break;
             s.toX.clear();
             const Wedge* yFrom = s.rowIn.data() + yFromIndex;
-            const Wedge* yTo = s.rowIn.data() + s.rowInStart[std::size_t(i) + 1];
+            const Wedge* yTo = s.rowIn.data() + (behind ? s.rowInStart[std::size_t(i) + 1] : rowInSize);
             if (rowOnMap && i >= iFirst && (!s.fromX.empty() || yFrom != yTo)) {
                 Cell& cell = map.cells[std::size_t(rowStart + step * i)];
                 cell.visible = true;
@@ -310,11 +325,12 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py) {
             }
             std::swap(s.fromX, s.toX);
         }
-        for (; i <= iEnd; ++i) s.rowOutStart[std::size_t(i)] = int32_t(s.rowOut.size());
         s.rowOutStart[std::size_t(i)] = int32_t(s.rowOut.size());
+        s.rowOutStop = i;
         if (s.rowOut.empty()) break;
         std::swap(s.rowIn, s.rowOut);
         std::swap(s.rowInStart, s.rowOutStart);
+        std::swap(s.rowInStop, s.rowOutStop);
     }
     if (iMarked >= 0)
         markBox(std::min(px, px + sx * iMarked), std::min(py, py + sy * jMarked),
