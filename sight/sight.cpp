@@ -72,6 +72,9 @@ struct SetPlan {
     int8_t nearX = 0, nearY = 0;  // the rings entered through the sides toward the viewer
     int8_t firstExit[maxRings + 1] = {};
     Exit exits[4 * maxRings] = {};
+    // The most wedges one entering wedge can leave by: each ray follows one way through, so the
+    // pieces are disjoint and part only at the directions of the set's corners.
+    int8_t mostOut = 1;
 };
 
 struct QuadrantPlan {
@@ -138,6 +141,7 @@ SetPlan planSet(int s, int sx, int sy) {
         }
     }
     plan.firstExit[rings] = int8_t(count);
+    plan.mostOut = int8_t(4 * rings + 1);
 
     // A ring that rays can leave only one way, by an edge on the line of the one they came in by
     // and holding it, passes them on untouched: the exit into it leads straight to where its
@@ -173,14 +177,31 @@ std::array<QuadrantPlan, 4> planQuadrants() {
 
 const std::array<QuadrantPlan, 4> quadrantPlans = planQuadrants();
 
-// Scratch lists kept between calls so that a walk allocates nothing once they have grown.
+// A list of wedges held in locals while a quadrant is swept. Room for the most a square can add
+// is made before the square, so that adding a wedge is a plain store; the storage is kept between
+// calls, so that a walk allocates nothing once it has grown.
+struct WedgeList {
+    std::vector<Wedge>* store;
+    Wedge *begin, *end, *cap;
+
+    explicit WedgeList(std::vector<Wedge>& v)
+        : store(&v), begin(v.data()), end(v.data()), cap(v.data() + v.size()) {}
+    std::size_t size() const { return std::size_t(end - begin); }
+    bool empty() const { return end == begin; }
+    void makeRoom(std::size_t n) {
+        if (std::size_t(cap - end) >= n) [[likely]]
+            return;
+        const std::size_t used = size();
+        store->resize(std::max(2 * store->size(), used + n));
+        begin = store->data();
+        end = begin + used;
+        cap = begin + store->size();
+    }
+};
+
 struct Scratch {
     std::vector<Wedge> rowIn, rowOut;  // wedges entering the current and the next row from behind
-    // Where each square's wedges begin in rowIn and rowOut, for the squares before the one the
-    // row stopped at; the squares from there on sent nothing.
-    std::array<int32_t, sightReach + 2> rowInStart{}, rowOutStart{};
-    int32_t rowInStop = 0, rowOutStop = 0;
-    std::vector<Wedge> fromX, toX;  // entering the square from the one before it, leaving to the next
+    std::vector<Wedge> fromX, toX;     // entering the square from the one before it, leaving to the next
 };
 Scratch scratch;
 
@@ -214,86 +235,99 @@ void markBox(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 }
 
 // An open square splits each wedge at its far corner k: what lies clockwise of k leaves by one
-// far side, what lies counter-clockwise by the other.
-inline void splitAtCorner(const Wedge& w, Point k, std::vector<Wedge>& clockwise,
-                          std::vector<Wedge>& counter) {
+// far side, what lies counter-clockwise by the other. Both lists need room for one more.
+inline void splitAtCorner(const Wedge& w, Point k, WedgeList& clockwise, WedgeList& counter) {
     const bool before = ccw(w.r, k), after = ccw(k, w.l);
-    if (before) clockwise.push_back({after ? k : w.l, w.r});
-    if (after) counter.push_back({w.l, before ? k : w.r});
+    *clockwise.end = {after ? k : w.l, w.r};
+    clockwise.end += before;
+    *counter.end = {w.l, before ? k : w.r};
+    counter.end += after;
 }
 
-// Appends w to a square's outgoing wedges, those of out from `first` on, joined with the last of
-// them when the two meet: pieces that a corner split and a later edge brings together again go
-// on as one.
-inline void emit(std::vector<Wedge>& out, std::size_t first, const Wedge& w) {
-    if (out.size() > first && touch(out.back(), w))
-        out.back() = joined(out.back(), w);
-    else
-        out.push_back(w);
+// Appends w to the wedges that end at `end`, joined with the last of them when it lies at or
+// after `first` and the two meet: pieces that a corner split and a later edge brings together
+// again go on as one. Returns the new end.
+inline Wedge* emit(Wedge* end, const Wedge* first, const Wedge& w) {
+    if (end > first && touch(end[-1], w)) {
+        end[-1] = joined(end[-1], w);
+        return end;
+    }
+    *end = w;
+    return end + 1;
 }
+
+struct Ends {
+    Wedge *toX, *rowOut;
+};
 
 // Carries one wedge through ring `ring` of a walled square at offset o and on through every ring
-// it can reach: out to the next square of the row in toX, into the next row in rowOut.
-void carry(const SetPlan& plan, int ring, Point o, const Wedge& w, Scratch& s, std::size_t rowFirst) {
+// it can reach: out to the next square of the row after toX, into the next row after rowOut.
+Ends carry(const SetPlan& plan, int ring, Point o, const Wedge& w, Ends ends, const Wedge* toXFirst,
+           const Wedge* rowFirst) {
     for (int e = plan.firstExit[ring]; e < plan.firstExit[ring + 1]; ++e) {
         const Exit& exit = plan.exits[e];
         const Wedge n = narrowed(w, o + exit.p1, o + exit.p2);
         if (!isOpen(n)) continue;
         if (exit.to == toFarX)
-            emit(s.toX, 0, n);
+            ends.toX = emit(ends.toX, toXFirst, n);
         else if (exit.to == toFarY)
-            emit(s.rowOut, rowFirst, n);
+            ends.rowOut = emit(ends.rowOut, rowFirst, n);
         else
-            carry(plan, exit.to, o, n, s, rowFirst);
+            ends = carry(plan, exit.to, o, n, ends, toXFirst, rowFirst);
     }
+    return ends;
 }
 
+// xCounter: seen from the eye, the near side in x lies counter-clockwise of the near corner, and
+// the far side in x clockwise of the far corner; it holds when the quadrant's signs agree.
+template <bool xCounter>
 void sweepQuadrant(const QuadrantPlan& plan, int px, int py) {
-    Scratch& s = scratch;
     const int32_t sx = plan.sx, sy = plan.sy;
     // Offsets along the quadrant's axes that stay on the map.
     const int32_t iFirst = sx > 0 ? -px : px - (map.width - 1), iLast = sx > 0 ? map.width - 1 - px : px;
     const int32_t jFirst = sy > 0 ? -py : py - (map.height - 1), jLast = sy > 0 ? map.height - 1 - py : py;
     const int32_t jEnd = std::min(sightReach, jLast);
-    // Seen from the eye, the near side in x lies counter-clockwise of the near corner, and the far
-    // side in x clockwise of the far corner, when sx and sy agree.
-    const bool xCounter = sx * sy > 0;
-    std::vector<Wedge>& farClockwise = xCounter ? s.toX : s.rowOut;
-    std::vector<Wedge>& farCounter = xCounter ? s.rowOut : s.toX;
     const Point farCorner{sx * unitsX / 2, sy * unitsY / 2};
     const std::ptrdiff_t step = sx * std::ptrdiff_t(map.height);
 
+    WedgeList rowIn(scratch.rowIn), rowOut(scratch.rowOut), fromX(scratch.fromX), toX(scratch.toX);
+    WedgeList& farClockwise = xCounter ? toX : rowOut;
+    WedgeList& farCounter = xCounter ? rowOut : toX;
+    // Where each square's wedges begin in rowIn and rowOut, for the squares before the one the
+    // row stopped at; the squares from there on sent nothing.
+    std::array<int32_t, sightReach + 2> starts[2];
+    int32_t *rowInStart = starts[0].data(), *rowOutStart = starts[1].data();
+    int32_t rowInStop = 0;
+
     // The viewer's own square sends its two sides' wedges on; the rest of his row and every row
     // after it take theirs from the squares before them.
-    s.rowIn.clear();
-    s.rowInStop = 0;
     int32_t iMarked = -1, jMarked = -1;  // the farthest offsets marked, along the row and across
     for (int32_t j = 0; j <= jEnd; ++j) {
         const int32_t iEnd = std::min(rowReach[std::size_t(j)], iLast);
-        s.rowOut.clear();
-        s.fromX.clear();
+        rowOut.end = rowOut.begin;
+        fromX.end = fromX.begin;
         const bool rowOnMap = j >= jFirst;
         // Index of the row's square at offset 0, whether that square is on the map or not.
         const std::ptrdiff_t rowStart = std::ptrdiff_t(px) * map.height + py + sy * j;
         int32_t i = 0;
         if (j == 0) {
-            s.rowOutStart[0] = 0;
-            s.fromX.push_back(plan.firstX);
-            s.rowOut.push_back(plan.firstY);
+            rowOutStart[0] = 0;
+            fromX.makeRoom(1);
+            *fromX.end++ = plan.firstX;
+            rowOut.makeRoom(1);
+            *rowOut.end++ = plan.firstY;
             i = 1;
         }
-        const std::size_t rowInSize = s.rowIn.size();
         for (; i <= iEnd; ++i) {
-            const std::size_t rowFirst = s.rowOut.size();
-            s.rowOutStart[std::size_t(i)] = int32_t(rowFirst);
-            const bool behind = i < s.rowInStop;
-            const std::size_t yFromIndex = behind ? std::size_t(s.rowInStart[std::size_t(i)]) : rowInSize;
+            const std::size_t rowFirst = rowOut.size();
+            rowOutStart[i] = int32_t(rowFirst);
+            const bool behind = i < rowInStop;
+            const Wedge* yFrom = behind ? rowIn.begin + rowInStart[i] : rowIn.end;
+            const Wedge* yTo = behind ? rowIn.begin + rowInStart[i + 1] : rowIn.end;
             // Nothing travels along the row and nothing comes in from behind from here on.
-            if (s.fromX.empty() && yFromIndex == rowInSize) break;
-            s.toX.clear();
-            const Wedge* yFrom = s.rowIn.data() + yFromIndex;
-            const Wedge* yTo = s.rowIn.data() + (behind ? s.rowInStart[std::size_t(i) + 1] : rowInSize);
-            if (rowOnMap && i >= iFirst && (!s.fromX.empty() || yFrom != yTo)) {
+            if (fromX.empty() && yFrom == rowIn.end) break;
+            toX.end = toX.begin;
+            if (rowOnMap && i >= iFirst && (!fromX.empty() || yFrom != yTo)) {
                 Cell& cell = map.cells[std::size_t(rowStart + step * i)];
                 cell.visible = true;
                 cell.seen = true;
@@ -301,11 +335,14 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py) {
                 jMarked = j;
                 const int set = terrainType(cell.terrain).portalSet;
                 const Point o{unitsX * sx * i, unitsY * sy * j};
+                const std::size_t entering = fromX.size() + std::size_t(yTo - yFrom);
                 if (set == 0) {
+                    // Each wedge leaves by each far side at most once.
+                    toX.makeRoom(entering);
+                    rowOut.makeRoom(entering);
                     // Wedges from the two near sides meet at most once, at the near corner.
-                    const Wedge *aFrom = yFrom, *aTo = yTo, *bFrom = s.fromX.data(),
-                                *bTo = bFrom + s.fromX.size();
-                    if (!xCounter) std::swap(aFrom, bFrom), std::swap(aTo, bTo);
+                    const Wedge *aFrom = yFrom, *aTo = yTo, *bFrom = fromX.begin, *bTo = fromX.end;
+                    if constexpr (!xCounter) std::swap(aFrom, bFrom), std::swap(aTo, bTo);
                     const Point k = o + farCorner;
                     if (aFrom != aTo && bFrom != bTo && touch(aTo[-1], *bFrom)) {
                         for (const Wedge* w = aFrom; w + 1 < aTo; ++w)
@@ -319,18 +356,25 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py) {
                     for (const Wedge* w = bFrom; w < bTo; ++w) splitAtCorner(*w, k, farClockwise, farCounter);
                 } else {
                     const SetPlan& rings = plan.sets[set];
-                    for (const Wedge& w : s.fromX) carry(rings, rings.nearX, o, w, s, rowFirst);
-                    for (const Wedge* w = yFrom; w < yTo; ++w) carry(rings, rings.nearY, o, *w, s, rowFirst);
+                    toX.makeRoom(entering * rings.mostOut);
+                    rowOut.makeRoom(entering * rings.mostOut);
+                    Ends ends{toX.end, rowOut.end};
+                    const Wedge* first = rowOut.begin + rowFirst;
+                    for (const Wedge* w = fromX.begin; w < fromX.end; ++w)
+                        ends = carry(rings, rings.nearX, o, *w, ends, toX.begin, first);
+                    for (const Wedge* w = yFrom; w < yTo; ++w)
+                        ends = carry(rings, rings.nearY, o, *w, ends, toX.begin, first);
+                    toX.end = ends.toX;
+                    rowOut.end = ends.rowOut;
                 }
             }
-            std::swap(s.fromX, s.toX);
+            std::swap(fromX, toX);
         }
-        s.rowOutStart[std::size_t(i)] = int32_t(s.rowOut.size());
-        s.rowOutStop = i;
-        if (s.rowOut.empty()) break;
-        std::swap(s.rowIn, s.rowOut);
-        std::swap(s.rowInStart, s.rowOutStart);
-        std::swap(s.rowInStop, s.rowOutStop);
+        rowOutStart[i] = int32_t(rowOut.size());
+        if (rowOut.empty()) break;
+        rowInStop = i;
+        std::swap(rowIn, rowOut);
+        std::swap(rowInStart, rowOutStart);
     }
     if (iMarked >= 0)
         markBox(std::min(px, px + sx * iMarked), std::min(py, py + sy * jMarked),
@@ -347,5 +391,10 @@ void updateSight(int px, int py) {
         cell.visible = true;
         cell.seen = true;
     }
-    for (const QuadrantPlan& plan : quadrantPlans) sweepQuadrant(plan, px, py);
+    for (const QuadrantPlan& plan : quadrantPlans) {
+        if (plan.sx * plan.sy > 0)
+            sweepQuadrant<true>(plan, px, py);
+        else
+            sweepQuadrant<false>(plan, px, py);
+    }
 }
