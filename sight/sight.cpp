@@ -156,9 +156,11 @@ SetPlan planSet(int s, int sx, int sy) {
     return plan;
 }
 
+constexpr Point quadrantSigns[4] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+
 std::array<QuadrantPlan, 4> planQuadrants() {
     std::array<QuadrantPlan, 4> plans;
-    const Point signs[4] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    const Point* signs = quadrantSigns;
     for (int q = 0; q < 4; ++q) {
         QuadrantPlan& plan = plans[q];
         plan.sx = signs[q].x;
@@ -205,33 +207,35 @@ struct Scratch {
 };
 Scratch scratch;
 
-// The box around the squares the last call marked visible, so that the next one clears only
-// those; the whole map when the map is not the one that call saw.
-struct MarkedBox {
+// Where the last call marked squares, so that the next one clears only there: in each quadrant,
+// for each offset along its rows, the farthest row across that reached it. The whole map is
+// cleared when the map is not the one that call saw.
+struct MarkedView {
     const Cell* cells = nullptr;
     int32_t width = 0, height = 0;
-    int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    int32_t px = 0, py = 0;
+    std::array<std::array<int8_t, sightReach + 1>, 4> reach{};  // -1: no row got that far
 };
-MarkedBox lastView;
+MarkedView lastView;
 
-void clearVisible() {
+void clearVisible(int px, int py) {
     if (lastView.cells != map.cells.data() || lastView.width != map.width || lastView.height != map.height) {
         for (Cell& cell : map.cells) cell.visible = false;
     } else {
-        for (int32_t x = lastView.x0; x <= lastView.x1; ++x) {
-            Cell* column = &cellAt(x, 0);
-            for (int32_t y = lastView.y0; y <= lastView.y1; ++y) column[y].visible = false;
-        }
+        if (inBounds(lastView.px, lastView.py)) cellAt(lastView.px, lastView.py).visible = false;
+        for (std::size_t q = 0; q < 4; ++q)
+            for (std::size_t i = 0; i <= sightReach && lastView.reach[q][i] >= 0; ++i) {
+                const int32_t x = lastView.px + quadrantSigns[q].x * int32_t(i);
+                if (x < 0 || x >= map.width) continue;
+                const int32_t yFar = lastView.py + quadrantSigns[q].y * lastView.reach[q][i];
+                const int32_t y0 = std::max(0, std::min(lastView.py, yFar));
+                const int32_t y1 = std::min(map.height - 1, std::max(lastView.py, yFar));
+                Cell* column = &cellAt(x, 0);
+                for (int32_t y = y0; y <= y1; ++y) column[y].visible = false;
+            }
     }
-    lastView = {map.cells.data(), map.width, map.height, map.width, map.height, -1, -1};
-}
-
-// Widens the box to hold the squares from (x0, y0) to (x1, y1) that lie on the map.
-void markBox(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    lastView.x0 = std::max(0, std::min(lastView.x0, x0));
-    lastView.y0 = std::max(0, std::min(lastView.y0, y0));
-    lastView.x1 = std::min(map.width - 1, std::max(lastView.x1, x1));
-    lastView.y1 = std::min(map.height - 1, std::max(lastView.y1, y1));
+    lastView = {map.cells.data(), map.width, map.height, px, py, {}};
+    for (auto& reach : lastView.reach) reach.fill(-1);
 }
 
 // An open square splits each wedge at its far corner k: what lies clockwise of k leaves by one
@@ -281,7 +285,7 @@ Ends carry(const SetPlan& plan, int ring, Point o, const Wedge& w, Ends ends, co
 // xCounter: seen from the eye, the near side in x lies counter-clockwise of the near corner, and
 // the far side in x clockwise of the far corner; it holds when the quadrant's signs agree.
 template <bool xCounter>
-void sweepQuadrant(const QuadrantPlan& plan, int px, int py) {
+void sweepQuadrant(const QuadrantPlan& plan, int px, int py, std::array<int8_t, sightReach + 1>& reach) {
     const int32_t sx = plan.sx, sy = plan.sy;
     // Offsets along the quadrant's axes that stay on the map.
     const int32_t iFirst = sx > 0 ? -px : px - (map.width - 1), iLast = sx > 0 ? map.width - 1 - px : px;
@@ -301,8 +305,10 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py) {
 
     // The viewer's own square sends its two sides' wedges on; the rest of his row and every row
     // after it take theirs from the squares before them.
-    int32_t iMarked = -1, jMarked = -1;  // the farthest offsets marked, along the row and across
-    for (int32_t j = 0; j <= jEnd; ++j) {
+    std::array<int8_t, sightReach + 1> rowLast;  // the last offset marked along each row, or -1
+    int32_t j = 0;
+    for (; j <= jEnd; ++j) {
+        rowLast[std::size_t(j)] = -1;
         const int32_t iEnd = std::min(rowReach[std::size_t(j)], iLast);
         rowOut.end = rowOut.begin;
         fromX.end = fromX.begin;
@@ -331,8 +337,7 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py) {
                 Cell& cell = map.cells[std::size_t(rowStart + step * i)];
                 cell.visible = true;
                 cell.seen = true;
-                iMarked = std::max(iMarked, i);
-                jMarked = j;
+                rowLast[std::size_t(j)] = int8_t(i);
                 const int set = terrainType(cell.terrain).portalSet;
                 const Point o{unitsX * sx * i, unitsY * sy * j};
                 const std::size_t entering = fromX.size() + std::size_t(yTo - yFrom);
@@ -371,30 +376,33 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py) {
             std::swap(fromX, toX);
         }
         rowOutStart[i] = int32_t(rowOut.size());
-        if (rowOut.empty()) break;
+        if (rowOut.empty()) {
+            ++j;
+            break;
+        }
         rowInStop = i;
         std::swap(rowIn, rowOut);
         std::swap(rowInStart, rowOutStart);
     }
-    if (iMarked >= 0)
-        markBox(std::min(px, px + sx * iMarked), std::min(py, py + sy * jMarked),
-                std::max(px, px + sx * iMarked), std::max(py, py + sy * jMarked));
+    // For each offset along the rows, the farthest row that marked a square at or beyond it.
+    for (int32_t m = -1; j-- > 0;)
+        while (m < rowLast[std::size_t(j)]) reach[std::size_t(++m)] = int8_t(j);
 }
 
 }  // namespace
 
 void updateSight(int px, int py) {
-    clearVisible();
+    clearVisible(px, py);
     if (inBounds(px, py)) {
-        markBox(px, py, px, py);
         Cell& cell = cellAt(px, py);
         cell.visible = true;
         cell.seen = true;
     }
-    for (const QuadrantPlan& plan : quadrantPlans) {
+    for (std::size_t q = 0; q < 4; ++q) {
+        const QuadrantPlan& plan = quadrantPlans[q];
         if (plan.sx * plan.sy > 0)
-            sweepQuadrant<true>(plan, px, py);
+            sweepQuadrant<true>(plan, px, py, lastView.reach[q]);
         else
-            sweepQuadrant<false>(plan, px, py);
+            sweepQuadrant<false>(plan, px, py, lastView.reach[q]);
     }
 }
