@@ -203,7 +203,7 @@ struct WedgeList {
 
 struct Scratch {
     std::vector<Wedge> rowIn, rowOut;  // wedges entering the current and the next row from behind
-    std::vector<Wedge> fromX, toX;     // entering the square from the one before it, leaving to the next
+    std::vector<Wedge> alongX;         // passed from square to square along the row
 };
 Scratch scratch;
 
@@ -294,9 +294,11 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py, std::array<int8_t, 
     const Point farCorner{sx * unitsX / 2, sy * unitsY / 2};
     const std::ptrdiff_t step = sx * std::ptrdiff_t(map.height);
 
-    WedgeList rowIn(scratch.rowIn), rowOut(scratch.rowOut), fromX(scratch.fromX), toX(scratch.toX);
-    WedgeList& farClockwise = xCounter ? toX : rowOut;
-    WedgeList& farCounter = xCounter ? rowOut : toX;
+    // What a square sends on to the next one in its row goes on the end of alongX, after what came
+    // into it.
+    WedgeList rowIn(scratch.rowIn), rowOut(scratch.rowOut), alongX(scratch.alongX);
+    WedgeList& farClockwise = xCounter ? alongX : rowOut;
+    WedgeList& farCounter = xCounter ? rowOut : alongX;
     // Where each square's wedges begin in rowIn and rowOut, for the squares before the one the
     // row stopped at; the squares from there on sent nothing.
     std::array<int32_t, sightReach + 2> starts[2];
@@ -311,42 +313,42 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py, std::array<int8_t, 
         rowLast[std::size_t(j)] = -1;
         const int32_t iEnd = std::min(rowReach[std::size_t(j)], iLast);
         rowOut.end = rowOut.begin;
-        fromX.end = fromX.begin;
+        alongX.end = alongX.begin;
+        std::size_t xFrom = 0;  // where the wedges entering the current square along the row begin
         const bool rowOnMap = j >= jFirst;
         // Index of the row's square at offset 0, whether that square is on the map or not.
         const std::ptrdiff_t rowStart = std::ptrdiff_t(px) * map.height + py + sy * j;
         int32_t i = 0;
         if (j == 0) {
             rowOutStart[0] = 0;
-            fromX.makeRoom(1);
-            *fromX.end++ = plan.firstX;
+            alongX.makeRoom(1);
+            *alongX.end++ = plan.firstX;
             rowOut.makeRoom(1);
             *rowOut.end++ = plan.firstY;
             i = 1;
         }
         for (; i <= iEnd; ++i) {
-            const std::size_t rowFirst = rowOut.size();
+            const std::size_t rowFirst = rowOut.size(), xTo = alongX.size();
             rowOutStart[i] = int32_t(rowFirst);
             const bool behind = i < rowInStop;
             const Wedge* yFrom = behind ? rowIn.begin + rowInStart[i] : rowIn.end;
             const Wedge* yTo = behind ? rowIn.begin + rowInStart[i + 1] : rowIn.end;
             // Nothing travels along the row and nothing comes in from behind from here on.
-            if (fromX.empty() && yFrom == rowIn.end) break;
-            toX.end = toX.begin;
-            if (rowOnMap && i >= iFirst && (!fromX.empty() || yFrom != yTo)) {
+            if (xFrom == xTo && yFrom == rowIn.end) break;
+            if (rowOnMap && i >= iFirst && (xFrom != xTo || yFrom != yTo)) {
                 Cell& cell = map.cells[std::size_t(rowStart + step * i)];
                 cell.visible = true;
                 cell.seen = true;
                 rowLast[std::size_t(j)] = int8_t(i);
                 const int set = terrainType(cell.terrain).portalSet;
                 const Point o{unitsX * sx * i, unitsY * sy * j};
-                const std::size_t entering = fromX.size() + std::size_t(yTo - yFrom);
+                const std::size_t entering = xTo - xFrom + std::size_t(yTo - yFrom);
                 if (set == 0) {
                     // Each wedge leaves by each far side at most once.
-                    toX.makeRoom(entering);
+                    alongX.makeRoom(entering);
                     rowOut.makeRoom(entering);
                     // Wedges from the two near sides meet at most once, at the near corner.
-                    const Wedge *aFrom = yFrom, *aTo = yTo, *bFrom = fromX.begin, *bTo = fromX.end;
+                    const Wedge *aFrom = yFrom, *aTo = yTo, *bFrom = alongX.begin + xFrom, *bTo = alongX.end;
                     if constexpr (!xCounter) std::swap(aFrom, bFrom), std::swap(aTo, bTo);
                     const Point k = o + farCorner;
                     if (aFrom != aTo && bFrom != bTo && touch(aTo[-1], *bFrom)) {
@@ -361,19 +363,19 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py, std::array<int8_t, 
                     for (const Wedge* w = bFrom; w < bTo; ++w) splitAtCorner(*w, k, farClockwise, farCounter);
                 } else {
                     const SetPlan& rings = plan.sets[set];
-                    toX.makeRoom(entering * rings.mostOut);
+                    alongX.makeRoom(entering * rings.mostOut);
                     rowOut.makeRoom(entering * rings.mostOut);
-                    Ends ends{toX.end, rowOut.end};
-                    const Wedge* first = rowOut.begin + rowFirst;
-                    for (const Wedge* w = fromX.begin; w < fromX.end; ++w)
-                        ends = carry(rings, rings.nearX, o, *w, ends, toX.begin, first);
+                    Ends ends{alongX.end, rowOut.end};
+                    const Wedge *xFirst = alongX.end, *yFirst = rowOut.begin + rowFirst;
+                    for (const Wedge* w = alongX.begin + xFrom; w < xFirst; ++w)
+                        ends = carry(rings, rings.nearX, o, *w, ends, xFirst, yFirst);
                     for (const Wedge* w = yFrom; w < yTo; ++w)
-                        ends = carry(rings, rings.nearY, o, *w, ends, toX.begin, first);
-                    toX.end = ends.toX;
+                        ends = carry(rings, rings.nearY, o, *w, ends, xFirst, yFirst);
+                    alongX.end = ends.toX;
                     rowOut.end = ends.rowOut;
                 }
             }
-            std::swap(fromX, toX);
+            xFrom = xTo;
         }
         rowOutStart[i] = int32_t(rowOut.size());
         if (rowOut.empty()) {
