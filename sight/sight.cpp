@@ -347,14 +347,17 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py, std::array<int8_t, 
                     // Each wedge leaves by each far side at most once.
                     alongX.makeRoom(entering);
                     rowOut.makeRoom(entering);
-                    // Wedges from the two near sides meet at most once, at the near corner.
+                    // Wedges from the two near sides meet at most once, at the near corner. Those
+                    // of a lie clockwise of it and those of b counter-clockwise, each within its
+                    // side, so the last of a and the first of b touch when the one's left bound
+                    // is not clockwise of the other's right, and join into b's left to a's right.
                     const Wedge *aFrom = yFrom, *aTo = yTo, *bFrom = alongX.begin + xFrom, *bTo = alongX.end;
                     if constexpr (!xCounter) std::swap(aFrom, bFrom), std::swap(aTo, bTo);
                     const Point k = o + farCorner;
-                    if (aFrom != aTo && bFrom != bTo && touch(aTo[-1], *bFrom)) {
+                    if (aFrom != aTo && bFrom != bTo && !ccw(aTo[-1].l, bFrom->r)) {
                         for (const Wedge* w = aFrom; w + 1 < aTo; ++w)
                             splitAtCorner(*w, k, farClockwise, farCounter);
-                        splitAtCorner(joined(aTo[-1], *bFrom), k, farClockwise, farCounter);
+                        splitAtCorner({bFrom->l, aTo[-1].r}, k, farClockwise, farCounter);
                         ++bFrom;
                     } else {
                         for (const Wedge* w = aFrom; w < aTo; ++w)
