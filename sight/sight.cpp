@@ -314,7 +314,8 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py, std::array<int8_t, 
         const int32_t iEnd = std::min(rowReach[std::size_t(j)], iLast);
         rowOut.end = rowOut.begin;
         alongX.end = alongX.begin;
-        std::size_t xFrom = 0;  // where the wedges entering the current square along the row begin
+        std::size_t xFrom = 0;             // where the wedges entering the current square along the row begin
+        const Wedge* yFrom = rowIn.begin;  // and those entering it from behind
         const bool rowOnMap = j >= jFirst;
         // Index of the row's square at offset 0, whether that square is on the map or not.
         const std::ptrdiff_t rowStart = std::ptrdiff_t(px) * map.height + py + sy * j;
@@ -330,9 +331,7 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py, std::array<int8_t, 
         for (; i <= iEnd; ++i) {
             const std::size_t rowFirst = rowOut.size(), xTo = alongX.size();
             rowOutStart[i] = int32_t(rowFirst);
-            const bool behind = i < rowInStop;
-            const Wedge* yFrom = behind ? rowIn.begin + rowInStart[i] : rowIn.end;
-            const Wedge* yTo = behind ? rowIn.begin + rowInStart[i + 1] : rowIn.end;
+            const Wedge* yTo = i < rowInStop ? rowIn.begin + rowInStart[i + 1] : rowIn.end;
             // Nothing travels along the row and nothing comes in from behind from here on.
             if (xFrom == xTo && yFrom == rowIn.end) break;
             if (rowOnMap && i >= iFirst && (xFrom != xTo || yFrom != yTo)) {
@@ -379,6 +378,7 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py, std::array<int8_t, 
                 }
             }
             xFrom = xTo;
+            yFrom = yTo;
         }
         rowOutStart[i] = int32_t(rowOut.size());
         if (rowOut.empty()) {
