@@ -199,6 +199,14 @@ struct WedgeList {
         end = begin + used;
         cap = begin + store->size();
     }
+    // The same, moving `keep`, a place in the list, along with the list.
+    void makeRoom(std::size_t n, const Wedge*& keep) {
+        if (std::size_t(cap - end) >= n) [[likely]]
+            return;
+        const std::size_t at = std::size_t(keep - begin);
+        makeRoom(n);
+        keep = begin + at;
+    }
 };
 
 struct Scratch {
@@ -314,8 +322,9 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py, std::array<int8_t, 
         const int32_t iEnd = std::min(rowReach[std::size_t(j)], iLast);
         rowOut.end = rowOut.begin;
         alongX.end = alongX.begin;
-        std::size_t xFrom = 0;             // where the wedges entering the current square along the row begin
-        const Wedge* yFrom = rowIn.begin;  // and those entering it from behind
+        // Where the wedges entering the current square along the row begin, and those from behind.
+        const Wedge* xFrom = alongX.begin;
+        const Wedge* yFrom = rowIn.begin;
         const bool rowOnMap = j >= jFirst;
         // Index of the row's square at offset 0, whether that square is on the map or not.
         const std::ptrdiff_t rowStart = std::ptrdiff_t(px) * map.height + py + sy * j;
@@ -323,34 +332,36 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py, std::array<int8_t, 
         if (j == 0) {
             rowOutStart[0] = 0;
             alongX.makeRoom(1);
+            xFrom = alongX.begin;
             *alongX.end++ = plan.firstX;
             rowOut.makeRoom(1);
             *rowOut.end++ = plan.firstY;
             i = 1;
         }
         for (; i <= iEnd; ++i) {
-            const std::size_t rowFirst = rowOut.size(), xTo = alongX.size();
-            rowOutStart[i] = int32_t(rowFirst);
+            rowOutStart[i] = int32_t(rowOut.size());
             const Wedge* yTo = i < rowInStop ? rowIn.begin + rowInStart[i + 1] : rowIn.end;
             // Nothing travels along the row and nothing comes in from behind from here on.
-            if (xFrom == xTo && yFrom == rowIn.end) break;
-            if (rowOnMap && i >= iFirst && (xFrom != xTo || yFrom != yTo)) {
+            if (xFrom == alongX.end && yFrom == rowIn.end) break;
+            const Wedge* xOut = alongX.end;  // where this square's wedges along the row begin
+            if (rowOnMap && i >= iFirst && (xFrom != xOut || yFrom != yTo)) {
                 Cell& cell = map.cells[std::size_t(rowStart + step * i)];
                 cell.visible = true;
                 cell.seen = true;
                 rowLast[std::size_t(j)] = int8_t(i);
                 const int set = terrainType(cell.terrain).portalSet;
                 const Point o{unitsX * sx * i, unitsY * sy * j};
-                const std::size_t entering = xTo - xFrom + std::size_t(yTo - yFrom);
+                const std::size_t entering = std::size_t(xOut - xFrom) + std::size_t(yTo - yFrom);
                 if (set == 0) {
                     // Each wedge leaves by each far side at most once.
-                    alongX.makeRoom(entering);
+                    alongX.makeRoom(entering, xFrom);
                     rowOut.makeRoom(entering);
+                    xOut = alongX.end;
                     // Wedges from the two near sides meet at most once, at the near corner. Those
                     // of a lie clockwise of it and those of b counter-clockwise, each within its
                     // side, so the last of a and the first of b touch when the one's left bound
                     // is not clockwise of the other's right, and join into b's left to a's right.
-                    const Wedge *aFrom = yFrom, *aTo = yTo, *bFrom = alongX.begin + xFrom, *bTo = alongX.end;
+                    const Wedge *aFrom = yFrom, *aTo = yTo, *bFrom = xFrom, *bTo = xOut;
                     if constexpr (!xCounter) std::swap(aFrom, bFrom), std::swap(aTo, bTo);
                     const Point k = o + farCorner;
                     if (aFrom != aTo && bFrom != bTo && !ccw(aTo[-1].l, bFrom->r)) {
@@ -365,19 +376,20 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py, std::array<int8_t, 
                     for (const Wedge* w = bFrom; w < bTo; ++w) splitAtCorner(*w, k, farClockwise, farCounter);
                 } else {
                     const SetPlan& rings = plan.sets[set];
-                    alongX.makeRoom(entering * rings.mostOut);
+                    alongX.makeRoom(entering * rings.mostOut, xFrom);
                     rowOut.makeRoom(entering * rings.mostOut);
+                    xOut = alongX.end;
+                    const Wedge* yOut = rowOut.end;
                     Ends ends{alongX.end, rowOut.end};
-                    const Wedge *xFirst = alongX.end, *yFirst = rowOut.begin + rowFirst;
-                    for (const Wedge* w = alongX.begin + xFrom; w < xFirst; ++w)
-                        ends = carry(rings, rings.nearX, o, *w, ends, xFirst, yFirst);
+                    for (const Wedge* w = xFrom; w < xOut; ++w)
+                        ends = carry(rings, rings.nearX, o, *w, ends, xOut, yOut);
                     for (const Wedge* w = yFrom; w < yTo; ++w)
-                        ends = carry(rings, rings.nearY, o, *w, ends, xFirst, yFirst);
+                        ends = carry(rings, rings.nearY, o, *w, ends, xOut, yOut);
                     alongX.end = ends.toX;
                     rowOut.end = ends.rowOut;
                 }
             }
-            xFrom = xTo;
+            xFrom = xOut;
             yFrom = yTo;
         }
         rowOutStart[i] = int32_t(rowOut.size());
