@@ -72,8 +72,8 @@ struct SetPlan {
     int8_t nearX = 0, nearY = 0;  // the rings entered through the sides toward the viewer
     int8_t firstExit[maxRings + 1] = {};
     Exit exits[4 * maxRings] = {};
-    // The most wedges one entering wedge can leave by: each ray follows one way through, so the
-    // pieces are disjoint and part only at the directions of the set's corners.
+    // The most wedges one entering wedge can leave by: the rings are convex, so each ray follows
+    // one way through, and the pieces are disjoint and part only at the set's corners.
     int8_t mostOut = 1;
 };
 
