@@ -27,6 +27,18 @@ constexpr int32_t unitsX = 8, unitsY = 16;
 constexpr int32_t sightReach = 20;
 static_assert(sightReach * sightReach <= sightRange && (sightReach + 1) * (sightReach + 1) > sightRange);
 
+// The farthest offset along a row that sightRange allows, row by row across.
+constexpr std::array<int32_t, sightReach + 1> rowReaches() {
+    std::array<int32_t, sightReach + 1> reach{};
+    for (int32_t j = 0; j <= sightReach; ++j) {
+        int32_t i = sightReach;
+        while (i * i + j * j > sightRange) --i;
+        reach[std::size_t(j)] = i;
+    }
+    return reach;
+}
+constexpr auto rowReach = rowReaches();
+
 // Every direction turning clockwise from l to r, both bounds left out.
 struct Wedge {
     Point l, r;
@@ -60,6 +72,9 @@ struct SetPlan {
     int8_t nearX = 0, nearY = 0;  // the rings entered through the sides toward the viewer
     int8_t firstExit[maxRings + 1] = {};
     Exit exits[4 * maxRings] = {};
+    // The most wedges one entering wedge can leave by: the rings are convex, so each ray follows
+    // one way through, and the pieces are disjoint and part only at the set's corners.
+    int8_t mostOut = 1;
 };
 
 struct QuadrantPlan {
@@ -126,6 +141,7 @@ SetPlan planSet(int s, int sx, int sy) {
         }
     }
     plan.firstExit[rings] = int8_t(count);
+    plan.mostOut = int8_t(4 * rings + 1);
 
     // A ring that rays can leave only one way, by an edge on the line of the one they came in by
     // and holding it, passes them on untouched: the exit into it leads straight to where its
@@ -140,9 +156,11 @@ SetPlan planSet(int s, int sx, int sy) {
     return plan;
 }
 
+constexpr Point quadrantSigns[4] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+
 std::array<QuadrantPlan, 4> planQuadrants() {
     std::array<QuadrantPlan, 4> plans;
-    const Point signs[4] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    const Point* signs = quadrantSigns;
     for (int q = 0; q < 4; ++q) {
         QuadrantPlan& plan = plans[q];
         plan.sx = signs[q].x;
@@ -161,141 +179,195 @@ std::array<QuadrantPlan, 4> planQuadrants() {
 
 const std::array<QuadrantPlan, 4> quadrantPlans = planQuadrants();
 
-// Scratch lists kept between calls so that a walk allocates nothing once they have grown.
+// A list of wedges held in locals while a quadrant is swept. Room for the most a square can add
+// is made before the square, so that adding a wedge is a plain store; the storage is kept between
+// calls, so that a walk allocates nothing once it has grown.
+struct WedgeList {
+    std::vector<Wedge>* store;
+    Wedge *begin, *end, *cap;
+
+    explicit WedgeList(std::vector<Wedge>& v)
+        : store(&v), begin(v.data()), end(v.data()), cap(v.data() + v.size()) {}
+    std::size_t size() const { return std::size_t(end - begin); }
+    bool empty() const { return end == begin; }
+    void makeRoom(std::size_t n) {
+        if (std::size_t(cap - end) >= n) [[likely]]
+            return;
+        const std::size_t used = size();
+        store->resize(std::max(2 * store->size(), used + n));
+        begin = store->data();
+        end = begin + used;
+        cap = begin + store->size();
+    }
+    // The same, moving `keep`, a place in the list, along with the list.
+    void makeRoom(std::size_t n, const Wedge*& keep) {
+        if (std::size_t(cap - end) >= n) [[likely]]
+            return;
+        const std::size_t at = std::size_t(keep - begin);
+        makeRoom(n);
+        keep = begin + at;
+    }
+};
+
 struct Scratch {
     std::vector<Wedge> rowIn, rowOut;  // wedges entering the current and the next row from behind
-    std::array<int32_t, sightReach + 2> rowInStart{}, rowOutStart{};
-    std::vector<Wedge> fromX, toX;  // entering the square from the one before it, leaving to the next
+    std::vector<Wedge> alongX;         // passed from square to square along the row
 };
 Scratch scratch;
 
-// The box around the squares the last call marked visible, so that the next one clears only
-// those; the whole map when the map is not the one that call saw.
-struct MarkedBox {
+// Where the last call marked squares, so that the next one clears only there: in each quadrant,
+// for each offset along its rows, the farthest row across that reached it. The whole map is
+// cleared when the map is not the one that call saw.
+struct MarkedView {
     const Cell* cells = nullptr;
     int32_t width = 0, height = 0;
-    int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    int32_t px = 0, py = 0;
+    std::array<std::array<int8_t, sightReach + 1>, 4> reach{};  // -1: no row got that far
 };
-MarkedBox lastView;
+MarkedView lastView;
 
-void clearVisible() {
+void clearVisible(int px, int py) {
     if (lastView.cells != map.cells.data() || lastView.width != map.width || lastView.height != map.height) {
         for (Cell& cell : map.cells) cell.visible = false;
     } else {
-        for (int32_t x = lastView.x0; x <= lastView.x1; ++x) {
-            Cell* column = &cellAt(x, 0);
-            for (int32_t y = lastView.y0; y <= lastView.y1; ++y) column[y].visible = false;
-        }
+        if (inBounds(lastView.px, lastView.py)) cellAt(lastView.px, lastView.py).visible = false;
+        for (std::size_t q = 0; q < 4; ++q)
+            for (std::size_t i = 0; i <= sightReach && lastView.reach[q][i] >= 0; ++i) {
+                const int32_t x = lastView.px + quadrantSigns[q].x * int32_t(i);
+                if (x < 0 || x >= map.width) continue;
+                const int32_t yFar = lastView.py + quadrantSigns[q].y * lastView.reach[q][i];
+                const int32_t y0 = std::max(0, std::min(lastView.py, yFar));
+                const int32_t y1 = std::min(map.height - 1, std::max(lastView.py, yFar));
+                Cell* column = &cellAt(x, 0);
+                for (int32_t y = y0; y <= y1; ++y) column[y].visible = false;
+            }
     }
-    lastView = {map.cells.data(), map.width, map.height, map.width, map.height, -1, -1};
-}
-
-// Widens the box to hold the squares from (x0, y0) to (x1, y1) that lie on the map.
-void markBox(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    lastView.x0 = std::max(0, std::min(lastView.x0, x0));
-    lastView.y0 = std::max(0, std::min(lastView.y0, y0));
-    lastView.x1 = std::min(map.width - 1, std::max(lastView.x1, x1));
-    lastView.y1 = std::min(map.height - 1, std::max(lastView.y1, y1));
+    lastView = {map.cells.data(), map.width, map.height, px, py, {}};
+    for (auto& reach : lastView.reach) reach.fill(-1);
 }
 
 // An open square splits each wedge at its far corner k: what lies clockwise of k leaves by one
-// far side, what lies counter-clockwise by the other.
-inline void splitAtCorner(const Wedge& w, Point k, std::vector<Wedge>& clockwise,
-                          std::vector<Wedge>& counter) {
+// far side, what lies counter-clockwise by the other. Both lists need room for one more.
+inline void splitAtCorner(const Wedge& w, Point k, WedgeList& clockwise, WedgeList& counter) {
     const bool before = ccw(w.r, k), after = ccw(k, w.l);
-    if (before) clockwise.push_back({after ? k : w.l, w.r});
-    if (after) counter.push_back({w.l, before ? k : w.r});
+    *clockwise.end = {after ? k : w.l, w.r};
+    clockwise.end += before;
+    *counter.end = {w.l, before ? k : w.r};
+    counter.end += after;
 }
 
-// Appends w to a square's outgoing wedges, those of out from `first` on, joined with the last of
-// them when the two meet: pieces that a corner split and a later edge brings together again go
-// on as one.
-inline void emit(std::vector<Wedge>& out, std::size_t first, const Wedge& w) {
-    if (out.size() > first && touch(out.back(), w))
-        out.back() = joined(out.back(), w);
-    else
-        out.push_back(w);
+// Appends w to the wedges that end at `end`, joined with the last of them when it lies at or
+// after `first` and the two meet: pieces that a corner split and a later edge brings together
+// again go on as one. Returns the new end.
+inline Wedge* emit(Wedge* end, const Wedge* first, const Wedge& w) {
+    if (end > first && touch(end[-1], w)) {
+        end[-1] = joined(end[-1], w);
+        return end;
+    }
+    *end = w;
+    return end + 1;
 }
+
+struct Ends {
+    Wedge *toX, *rowOut;
+};
 
 // Carries one wedge through ring `ring` of a walled square at offset o and on through every ring
-// it can reach: out to the next square of the row in toX, into the next row in rowOut.
-void carry(const SetPlan& plan, int ring, Point o, const Wedge& w, Scratch& s, std::size_t rowFirst) {
+// it can reach: out to the next square of the row after toX, into the next row after rowOut.
+Ends carry(const SetPlan& plan, int ring, Point o, const Wedge& w, Ends ends, const Wedge* toXFirst,
+           const Wedge* rowFirst) {
     for (int e = plan.firstExit[ring]; e < plan.firstExit[ring + 1]; ++e) {
         const Exit& exit = plan.exits[e];
         const Wedge n = narrowed(w, o + exit.p1, o + exit.p2);
         if (!isOpen(n)) continue;
         if (exit.to == toFarX)
-            emit(s.toX, 0, n);
+            ends.toX = emit(ends.toX, toXFirst, n);
         else if (exit.to == toFarY)
-            emit(s.rowOut, rowFirst, n);
+            ends.rowOut = emit(ends.rowOut, rowFirst, n);
         else
-            carry(plan, exit.to, o, n, s, rowFirst);
+            ends = carry(plan, exit.to, o, n, ends, toXFirst, rowFirst);
     }
+    return ends;
 }
 
-void sweepQuadrant(const QuadrantPlan& plan, int px, int py) {
-    Scratch& s = scratch;
+// xCounter: seen from the eye, the near side in x lies counter-clockwise of the near corner, and
+// the far side in x clockwise of the far corner; it holds when the quadrant's signs agree.
+template <bool xCounter>
+void sweepQuadrant(const QuadrantPlan& plan, int px, int py, std::array<int8_t, sightReach + 1>& reach) {
     const int32_t sx = plan.sx, sy = plan.sy;
     // Offsets along the quadrant's axes that stay on the map.
     const int32_t iFirst = sx > 0 ? -px : px - (map.width - 1), iLast = sx > 0 ? map.width - 1 - px : px;
     const int32_t jFirst = sy > 0 ? -py : py - (map.height - 1), jLast = sy > 0 ? map.height - 1 - py : py;
     const int32_t jEnd = std::min(sightReach, jLast);
-    // Seen from the eye, the near side in x lies counter-clockwise of the near corner, and the far
-    // side in x clockwise of the far corner, when sx and sy agree.
-    const bool xCounter = sx * sy > 0;
-    std::vector<Wedge>& farClockwise = xCounter ? s.toX : s.rowOut;
-    std::vector<Wedge>& farCounter = xCounter ? s.rowOut : s.toX;
     const Point farCorner{sx * unitsX / 2, sy * unitsY / 2};
     const std::ptrdiff_t step = sx * std::ptrdiff_t(map.height);
 
+    // What a square sends on to the next one in its row goes on the end of alongX, after what came
+    // into it.
+    WedgeList rowIn(scratch.rowIn), rowOut(scratch.rowOut), alongX(scratch.alongX);
+    WedgeList& farClockwise = xCounter ? alongX : rowOut;
+    WedgeList& farCounter = xCounter ? rowOut : alongX;
+    // Where each square's wedges begin in rowIn and rowOut, for the squares before the one the
+    // row stopped at; the squares from there on sent nothing.
+    std::array<int32_t, sightReach + 2> starts[2];
+    int32_t *rowInStart = starts[0].data(), *rowOutStart = starts[1].data();
+    int32_t rowInStop = 0;
+
     // The viewer's own square sends its two sides' wedges on; the rest of his row and every row
     // after it take theirs from the squares before them.
-    s.rowIn.clear();
-    s.rowInStart.fill(0);
-    int32_t iMarked = -1, jMarked = -1;  // the farthest offsets marked, along the row and across
-    for (int32_t j = 0; j <= jEnd; ++j) {
-        int32_t iEnd = std::min(sightReach, iLast);
-        while (iEnd * iEnd + j * j > sightRange) --iEnd;
-        s.rowOut.clear();
-        s.fromX.clear();
+    std::array<int8_t, sightReach + 1> rowLast;  // the last offset marked along each row, or -1
+    int32_t j = 0;
+    for (; j <= jEnd; ++j) {
+        rowLast[std::size_t(j)] = -1;
+        const int32_t iEnd = std::min(rowReach[std::size_t(j)], iLast);
+        rowOut.end = rowOut.begin;
+        alongX.end = alongX.begin;
+        // Where the wedges entering the current square along the row begin, and those from behind.
+        const Wedge* xFrom = alongX.begin;
+        const Wedge* yFrom = rowIn.begin;
         const bool rowOnMap = j >= jFirst;
         // Index of the row's square at offset 0, whether that square is on the map or not.
         const std::ptrdiff_t rowStart = std::ptrdiff_t(px) * map.height + py + sy * j;
         int32_t i = 0;
         if (j == 0) {
-            s.rowOutStart[0] = 0;
-            s.fromX.push_back(plan.firstX);
-            s.rowOut.push_back(plan.firstY);
+            rowOutStart[0] = 0;
+            alongX.makeRoom(1);
+            xFrom = alongX.begin;
+            *alongX.end++ = plan.firstX;
+            rowOut.makeRoom(1);
+            *rowOut.end++ = plan.firstY;
             i = 1;
         }
-        const std::size_t rowInSize = s.rowIn.size();
         for (; i <= iEnd; ++i) {
-            const std::size_t rowFirst = s.rowOut.size();
-            s.rowOutStart[std::size_t(i)] = int32_t(rowFirst);
-            const std::size_t yFromIndex = std::size_t(s.rowInStart[std::size_t(i)]);
+            rowOutStart[i] = int32_t(rowOut.size());
+            const Wedge* yTo = i < rowInStop ? rowIn.begin + rowInStart[i + 1] : rowIn.end;
             // Nothing travels along the row and nothing comes in from behind from here on.
-            if (s.fromX.empty() && yFromIndex == rowInSize) break;
-            s.toX.clear();
-            const Wedge* yFrom = s.rowIn.data() + yFromIndex;
-            const Wedge* yTo = s.rowIn.data() + s.rowInStart[std::size_t(i) + 1];
-            if (rowOnMap && i >= iFirst && (!s.fromX.empty() || yFrom != yTo)) {
+            if (xFrom == alongX.end && yFrom == rowIn.end) break;
+            const Wedge* xOut = alongX.end;  // where this square's wedges along the row begin
+            if (rowOnMap && i >= iFirst && (xFrom != xOut || yFrom != yTo)) {
                 Cell& cell = map.cells[std::size_t(rowStart + step * i)];
                 cell.visible = true;
                 cell.seen = true;
-                iMarked = std::max(iMarked, i);
-                jMarked = j;
+                rowLast[std::size_t(j)] = int8_t(i);
                 const int set = terrainType(cell.terrain).portalSet;
                 const Point o{unitsX * sx * i, unitsY * sy * j};
+                const std::size_t entering = std::size_t(xOut - xFrom) + std::size_t(yTo - yFrom);
                 if (set == 0) {
-                    // Wedges from the two near sides meet at most once, at the near corner.
-                    const Wedge *aFrom = yFrom, *aTo = yTo, *bFrom = s.fromX.data(),
-                                *bTo = bFrom + s.fromX.size();
-                    if (!xCounter) std::swap(aFrom, bFrom), std::swap(aTo, bTo);
+                    // Each wedge leaves by each far side at most once.
+                    alongX.makeRoom(entering, xFrom);
+                    rowOut.makeRoom(entering);
+                    xOut = alongX.end;
+                    // Wedges from the two near sides meet at most once, at the near corner. Those
+                    // of a lie clockwise of it and those of b counter-clockwise, each within its
+                    // side, so the last of a and the first of b touch when the one's left bound
+                    // is not clockwise of the other's right, and join into b's left to a's right.
+                    const Wedge *aFrom = yFrom, *aTo = yTo, *bFrom = xFrom, *bTo = xOut;
+                    if constexpr (!xCounter) std::swap(aFrom, bFrom), std::swap(aTo, bTo);
                     const Point k = o + farCorner;
-                    if (aFrom != aTo && bFrom != bTo && touch(aTo[-1], *bFrom)) {
+                    if (aFrom != aTo && bFrom != bTo && !ccw(aTo[-1].l, bFrom->r)) {
                         for (const Wedge* w = aFrom; w + 1 < aTo; ++w)
                             splitAtCorner(*w, k, farClockwise, farCounter);
-                        splitAtCorner(joined(aTo[-1], *bFrom), k, farClockwise, farCounter);
+                        splitAtCorner({bFrom->l, aTo[-1].r}, k, farClockwise, farCounter);
                         ++bFrom;
                     } else {
                         for (const Wedge* w = aFrom; w < aTo; ++w)
@@ -304,32 +376,50 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py) {
                     for (const Wedge* w = bFrom; w < bTo; ++w) splitAtCorner(*w, k, farClockwise, farCounter);
                 } else {
                     const SetPlan& rings = plan.sets[set];
-                    for (const Wedge& w : s.fromX) carry(rings, rings.nearX, o, w, s, rowFirst);
-                    for (const Wedge* w = yFrom; w < yTo; ++w) carry(rings, rings.nearY, o, *w, s, rowFirst);
+                    alongX.makeRoom(entering * rings.mostOut, xFrom);
+                    rowOut.makeRoom(entering * rings.mostOut);
+                    xOut = alongX.end;
+                    const Wedge* yOut = rowOut.end;
+                    Ends ends{alongX.end, rowOut.end};
+                    for (const Wedge* w = xFrom; w < xOut; ++w)
+                        ends = carry(rings, rings.nearX, o, *w, ends, xOut, yOut);
+                    for (const Wedge* w = yFrom; w < yTo; ++w)
+                        ends = carry(rings, rings.nearY, o, *w, ends, xOut, yOut);
+                    alongX.end = ends.toX;
+                    rowOut.end = ends.rowOut;
                 }
             }
-            std::swap(s.fromX, s.toX);
+            xFrom = xOut;
+            yFrom = yTo;
         }
-        for (; i <= iEnd; ++i) s.rowOutStart[std::size_t(i)] = int32_t(s.rowOut.size());
-        s.rowOutStart[std::size_t(i)] = int32_t(s.rowOut.size());
-        if (s.rowOut.empty()) break;
-        std::swap(s.rowIn, s.rowOut);
-        std::swap(s.rowInStart, s.rowOutStart);
+        rowOutStart[i] = int32_t(rowOut.size());
+        if (rowOut.empty()) {
+            ++j;
+            break;
+        }
+        rowInStop = i;
+        std::swap(rowIn, rowOut);
+        std::swap(rowInStart, rowOutStart);
     }
-    if (iMarked >= 0)
-        markBox(std::min(px, px + sx * iMarked), std::min(py, py + sy * jMarked),
-                std::max(px, px + sx * iMarked), std::max(py, py + sy * jMarked));
+    // For each offset along the rows, the farthest row that marked a square at or beyond it.
+    for (int32_t m = -1; j-- > 0;)
+        while (m < rowLast[std::size_t(j)]) reach[std::size_t(++m)] = int8_t(j);
 }
 
 }  // namespace
 
 void updateSight(int px, int py) {
-    clearVisible();
+    clearVisible(px, py);
     if (inBounds(px, py)) {
-        markBox(px, py, px, py);
         Cell& cell = cellAt(px, py);
         cell.visible = true;
         cell.seen = true;
     }
-    for (const QuadrantPlan& plan : quadrantPlans) sweepQuadrant(plan, px, py);
+    for (std::size_t q = 0; q < 4; ++q) {
+        const QuadrantPlan& plan = quadrantPlans[q];
+        if (plan.sx * plan.sy > 0)
+            sweepQuadrant<true>(plan, px, py, lastView.reach[q]);
+        else
+            sweepQuadrant<false>(plan, px, py, lastView.reach[q]);
+    }
 }

@@ -89,6 +89,22 @@ TEST(PortalSets, VerticesLieInTheSquareAndRingsTurnCounterClockwise) {
     }
 }
 
+// Every turn of a ring is to the left or none: a ray crosses a convex ring's boundary at most
+// twice, so a wedge leaves a walled square in at most one piece more than the set has corners,
+// which is the room the sweep makes for it.
+TEST(PortalSets, RingsAreConvex) {
+    for (int s = 0; s < portalSetCount; ++s) {
+        const PortalSet& set = portalSets[s];
+        for (int i = set.firstEdge; i < set.firstEdge + set.edgeCount; ++i) {
+            const PortalEdge& a = portalEdges[i];
+            const PortalEdge& b = portalEdges[a.next];
+            const PortalEdge& c = portalEdges[b.next];
+            const int turn = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+            EXPECT_GE(turn, 0) << "set " << s << " at edge " << i;
+        }
+    }
+}
+
 // The open rings of a set fill the square but for its solid part: a 5 by 5 pillar, or the 4 by 4
 // centre with an arm of 4 by 6 up or down and 2 by 4 left or right.
 TEST(PortalSets, OpenRingsFillAllButTheSolidPart) {
