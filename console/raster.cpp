@@ -233,13 +233,24 @@ void buildMasks(TexelMasks& masks, const std::vector<uint8_t>& texels) {
         }
 }
 
-// n bits of a texel row from column c on; c + n stays within the row.
-uint64_t rowBits(const uint64_t* row, int c, int n) {
-    const int w = c / 64, s = c % 64;
-    uint64_t bits = row[w] >> s;
-    if (s != 0 && w + 1 < fontTextureSize / 64) bits |= row[w + 1] << (64 - s);
-    return n == 64 ? bits : bits & ((uint64_t(1) << n) - 1);
-}
+// n bits of a texel row from column c on, c + n within the row: where they lie in the row's
+// words, worked out once for all the rows of a cell.
+struct RowWindow {
+    int word, shift;
+    bool spills;  // whether some of the bits lie in the next word
+    uint64_t keep;
+
+    RowWindow(int c, int n)
+        : word(c / 64),
+          shift(c % 64),
+          spills(shift != 0 && word + 1 < fontTextureSize / 64),
+          keep(n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1) {}
+    uint64_t of(const uint64_t* row) const {
+        uint64_t bits = row[word] >> shift;
+        if (spills) bits |= row[word + 1] << (64 - shift);
+        return bits & keep;
+    }
+};
 
 // An upright rectangle in one opaque colour whose pixel columns sample consecutive texel columns.
 struct Span {
@@ -324,17 +335,26 @@ bool drawCellPair(Picture& picture, const Corner* back, const Corner* fore,
     int backRow0 = 0, foreRow0 = 0;
     const bool rowsInStep = consecutiveTexels(b.shading.v, false, y0, y1, backRow0) &&
                             consecutiveTexels(f.shading.v, false, y0, y1, foreRow0);
+    const RowWindow backBits(b.firstColumn, n), foreBits(f.firstColumn, n);
+    bool tableReady = false;
     for (int64_t j = y0; j < y1; ++j) {
         const int rb = rowsInStep ? backRow0 + int(j - y0) : texelIndex(b.shading.v.at(0, double(j) + 0.5));
         const int rf = rowsInStep ? foreRow0 + int(j - y0) : texelIndex(f.shading.v.at(0, double(j) + 0.5));
-        const uint64_t backFull = rowBits(masks.full[rb], b.firstColumn, n);
-        const uint64_t ink = rowBits(masks.full[rf], f.firstColumn, n);
-        const uint64_t blank = rowBits(masks.empty[rf], f.firstColumn, n);
+        const uint64_t backFull = backBits.of(masks.full[rb]);
+        const uint64_t ink = foreBits.of(masks.full[rf]);
+        const uint64_t blank = foreBits.of(masks.empty[rf]);
         uint8_t* out = &picture.rgb[3 * (std::size_t(j) * std::size_t(picture.width) + std::size_t(x0))];
         if (backFull == all && (ink | blank) == all) {
             // Four pixels at a time from the table of the sixteen ways to ink them, then the rest
-            // one by one.
-            if (!spans.holds(bc, fc)) spans.fill(bc, fc);
+            // one by one; a cell's width of sixteen as a fixed count.
+            if (!tableReady) {
+                if (!spans.holds(bc, fc)) spans.fill(bc, fc);
+                tableReady = true;
+            }
+            if (n == 16) {
+                for (int k = 0; k < 16; k += 4, out += 12) std::memcpy(out, spans.bytes[ink >> k & 15], 12);
+                continue;
+            }
             int i = 0;
             for (; i + 4 <= n; i += 4, out += 12) std::memcpy(out, spans.bytes[ink >> i & 15], 12);
             for (; i < n; ++i, out += 3) {
