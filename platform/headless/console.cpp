@@ -48,7 +48,10 @@ static bool paint() {
     buildFrame(width, height);
     lastFrame.width = width;
     lastFrame.height = height;
-    lastFrame.vertices = vertexBatch;
+    // Handed over, not copied: the batch is the frame's largest part, and as a window's drawing
+    // leaves it empty, so does this.
+    lastFrame.vertices.swap(vertexBatch);
+    vertexBatch.clear();
     return !framePainted || framePainted();
 }
 
