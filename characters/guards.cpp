@@ -81,9 +81,9 @@ void patrol(Guard& guard) {
     }
 }
 
-// Watching and Listening stand still and wait.
-void standAndWait(Guard& guard, PhraseGroup& calmDown) {
-    --guard.counter;
+// After standing or fixing: the first that applies of seeing the player, hearing him, an alarm,
+// and giving up (saying a line of calmDown, if any) once the counter has run out.
+void reactOrGiveUp(Guard& guard, PhraseGroup* calmDown) {
     if (canSeePlayer(guard))
         spot(guard);
     else if (guard.heardNoise)
@@ -91,7 +91,13 @@ void standAndWait(Guard& guard, PhraseGroup& calmDown) {
     else if (guard.alarmed)
         answerAlarm(guard);
     else if (guard.counter < 1)
-        giveUp(guard, &calmDown);
+        giveUp(guard, calmDown);
+}
+
+// Watching and Listening stand still and wait.
+void standAndWait(Guard& guard, PhraseGroup& calmDown) {
+    --guard.counter;
+    reactOrGiveUp(guard, &calmDown);
 }
 
 // A chase ends only when the player is neither seen nor heard; alarms do not matter then.
@@ -141,14 +147,7 @@ void search(Guard& guard) {
 // Having put the square right the guard is Patrolling again, and judges what it sees as such.
 void fix(Guard& guard) {
     fixOrWalk(guard);
-    if (canSeePlayer(guard))
-        spot(guard);
-    else if (guard.heardNoise)
-        hearAgain(guard);
-    else if (guard.alarmed)
-        answerAlarm(guard);
-    else if (guard.counter < 1)
-        giveUp(guard, nullptr);
+    reactOrGiveUp(guard, nullptr);
 }
 
 }  // namespace

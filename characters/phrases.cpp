@@ -1,4 +1,4 @@
-#include <iterator>
+#include <cstddef>
 
 #include "characters/characters_local.h"
 
@@ -158,19 +158,25 @@ static const char* const readyToSailTexts[] = {
 };
 // clang-format on
 
-PhraseGroup sawSomethingLines = {sawSomethingTexts, int32_t(std::size(sawSomethingTexts)), 0};
-PhraseGroup heardSomethingLines = {heardSomethingTexts, int32_t(std::size(heardSomethingTexts)), 0};
-PhraseGroup answerAlarmLines = {answerAlarmTexts, int32_t(std::size(answerAlarmTexts)), 0};
-PhraseGroup spottedLines = {spottedTexts, int32_t(std::size(spottedTexts)), 0};
-PhraseGroup heardAgainLines = {heardAgainTexts, int32_t(std::size(heardAgainTexts)), 0};
-PhraseGroup lostHimLines = {lostHimTexts, int32_t(std::size(lostHimTexts)), 0};
-PhraseGroup nothingThereLines = {nothingThereTexts, int32_t(std::size(nothingThereTexts)), 0};
-PhraseGroup sawNothingLines = {sawNothingTexts, int32_t(std::size(sawNothingTexts)), 0};
-PhraseGroup heardNothingLines = {heardNothingTexts, int32_t(std::size(heardNothingTexts)), 0};
-PhraseGroup fixedLines = {fixedTexts, int32_t(std::size(fixedTexts)), 0};
-PhraseGroup greetingLines = {greetingTexts, int32_t(std::size(greetingTexts)), 0};
-PhraseGroup chatterLines = {chatterTexts, int32_t(std::size(chatterTexts)), 0};
-PhraseGroup readyToSailLines = {readyToSailTexts, int32_t(std::size(readyToSailTexts)), 0};
+// A group over its texts, from the first.
+template <std::size_t n>
+static constexpr PhraseGroup groupOf(const char* const (&texts)[n]) {
+    return {texts, int32_t(n), 0};
+}
+
+constinit PhraseGroup sawSomethingLines = groupOf(sawSomethingTexts);
+constinit PhraseGroup heardSomethingLines = groupOf(heardSomethingTexts);
+constinit PhraseGroup answerAlarmLines = groupOf(answerAlarmTexts);
+constinit PhraseGroup spottedLines = groupOf(spottedTexts);
+constinit PhraseGroup heardAgainLines = groupOf(heardAgainTexts);
+constinit PhraseGroup lostHimLines = groupOf(lostHimTexts);
+constinit PhraseGroup nothingThereLines = groupOf(nothingThereTexts);
+constinit PhraseGroup sawNothingLines = groupOf(sawNothingTexts);
+constinit PhraseGroup heardNothingLines = groupOf(heardNothingTexts);
+constinit PhraseGroup fixedLines = groupOf(fixedTexts);
+constinit PhraseGroup greetingLines = groupOf(greetingTexts);
+constinit PhraseGroup chatterLines = groupOf(chatterTexts);
+constinit PhraseGroup readyToSailLines = groupOf(readyToSailTexts);
 
 static PhraseGroup* const allGroups[] = {
     &sawSomethingLines, &heardSomethingLines, &answerAlarmLines, &spottedLines,      &heardAgainLines,
