@@ -82,7 +82,6 @@ void drawWalker(const CellView& view, const Walker& w, uint8_t brightColour) {
     if (!inBounds(w.position)) return;
     const Cell& cell = cellAt(w.position);
     if (!cell.seen && !game.showAll) return;
-    if (!cellInView(view, w.position)) return;
     uint8_t colour = brightColour;
     if (game.visibleOnly && !cell.visible)
         colour = 0x08;

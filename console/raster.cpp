@@ -314,7 +314,7 @@ struct SpanTable {
 // nothing drawn, when the pair is not of that shape.
 bool drawCellPair(Picture& picture, const Corner* back, const Corner* fore,
                   const std::vector<uint8_t>& texels, const TexelMasks& masks, SpanTable& spans) {
-    if (!sameCorners(back, fore) || !isLinearRectangle(back) || !isLinearRectangle(fore)) return false;
+    if (!isLinearRectangle(back) || !isLinearRectangle(fore)) return false;
     const int64_t left = std::min(back[0].x, back[2].x), right = std::max(back[0].x, back[2].x);
     const int64_t bottom = std::min(back[0].y, back[2].y), top = std::max(back[0].y, back[2].y);
     if (left == right || bottom == top) return true;

@@ -86,11 +86,9 @@ std::string playbackProblem(const char* path) {
 bool startRecording(const char* path, uint32_t seed) {
     recordOpenProblem = "no file named";
     if (!path || !*path) return false;
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (std::filesystem::is_fifo(status) || std::filesystem::is_socket(status)) {
-        recordOpenProblem =
-            std::string("it is ") + (std::filesystem::is_fifo(status) ? "a FIFO" : "a socket");
+    // A device such as /dev/null may be recorded into; a FIFO or socket would wait for a reader.
+    if (const std::string kind = unplayableFileKind(path); kind == "a FIFO" || kind == "a socket") {
+        recordOpenProblem = "it is " + kind;
         return false;
     }
     std::FILE* file = std::fopen(path, "wb");

@@ -68,7 +68,6 @@ struct Exit {
 };
 
 struct SetPlan {
-    int8_t ringCount = 0;
     int8_t nearX = 0, nearY = 0;  // the rings entered through the sides toward the viewer
     int8_t firstExit[maxRings + 1] = {};
     Exit exits[4 * maxRings] = {};
@@ -124,7 +123,6 @@ SetPlan planSet(int s, int sx, int sy) {
     const auto ringOf = [&](int edge) { return (edge - first) / 4; };
 
     SetPlan plan;
-    plan.ringCount = int8_t(rings);
     plan.nearX = int8_t(ringOf(set.entry[sx > 0 ? FromLeft : FromRight]));
     plan.nearY = int8_t(ringOf(set.entry[sy > 0 ? FromBelow : FromAbove]));
     int count = 0;

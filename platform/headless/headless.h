@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/cells.h"
+#include "game/keylog.h"
 
 struct KeyPress {
     int vk;
@@ -43,7 +44,8 @@ extern void (*pressStarting)(const KeyPress& key);
 extern bool (*pressDone)(const KeyPress& key);
 
 // The largest key log played back: its header and a million key bytes, some minutes of turns.
-constexpr long maxPlaybackBytes = 8 + 1000000;
+constexpr long maxPlaybackKeyBytes = 1000000;
+constexpr long maxPlaybackBytes = keyLogHeaderSize + maxPlaybackKeyBytes;
 
 // Large enough for any screen, small enough that a picture fits in memory.
 constexpr int maxClientSize = 8192;

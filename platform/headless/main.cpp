@@ -208,8 +208,8 @@ int main(int argc, char** argv) {
         // Played to its end before the scripted keys, so a log without bound would never finish.
         if (size > std::uintmax_t(maxPlaybackBytes))
             return fail("the key log '" + options.keyLog + "' has " + std::to_string(size) +
-                        " bytes, more than the " + std::to_string(maxPlaybackBytes) +
-                        " (its header and 1000000 key bytes) this program plays back");
+                        " bytes, more than the " + std::to_string(maxPlaybackBytes) + " (its header and " +
+                        std::to_string(maxPlaybackKeyBytes) + " key bytes) this program plays back");
         // Nothing is recorded while a log plays back, so the new log could not replay this run.
         if (!options.writeLog.empty())
             return fail("a key log that is played back cannot be recorded again with --write-log");
