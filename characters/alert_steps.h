@@ -61,8 +61,7 @@ void fixOrWalk(Walker& w) {
             toggleSquare(w.target);
             say(w, nextLine(fixedLines));
         }
-        w.state = GuardState::Patrolling;
-        w.target = w.route[std::size_t(w.routeIndex)];
+        giveUp(w, nullptr);
     } else if (!walkTowardTarget(w)) {
         --w.counter;
     }

@@ -41,10 +41,8 @@ void say(Captain& captain, const char* text) { speak(captain, text, PopupKind::C
 namespace {
 
 void greet(Captain& captain) {
-    captain.state = GuardState::Patrolling;
     captain.greetCooldown = greetCooldownTurns;
-    captain.target = captain.route[std::size_t(captain.routeIndex)];
-    say(captain, nextLine(greetingLines));
+    giveUp(captain, &greetingLines);
 }
 
 void meet(Captain& captain, bool moving) {
@@ -78,9 +76,7 @@ void tickCooldown(Captain& captain) {
 
 void answerHail(Captain& captain) {
     if (captain.state != GuardState::Patrolling) {
-        captain.state = GuardState::Patrolling;
-        captain.target = captain.route[std::size_t(captain.routeIndex)];
-        say(captain, nextLine(greetingLines));
+        giveUp(captain, &greetingLines);
     } else {
         say(captain, nextLine(uint32_t(game.loot) < totalLoot ? chatterLines : readyToSailLines));
     }

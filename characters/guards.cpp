@@ -44,13 +44,18 @@ void say(Guard& guard, const char* text) { speak(guard, text, PopupKind::GuardSp
 
 namespace {
 
-void spot(Guard& guard) {
-    guard.state = GuardState::Chasing;
-    guard.target = game.player;
+// Beside the player a chasing guard knocks him; otherwise it steps toward him.
+void strikeOrStep(Guard& guard) {
     if (isNextToPlayer(guard.position))
         damagePlayer(1);
     else
         walkTowardTarget(guard);
+}
+
+void spot(Guard& guard) {
+    guard.state = GuardState::Chasing;
+    guard.target = game.player;
+    strikeOrStep(guard);
     raiseAlarm(guard);
     say(guard, nextLine(spottedLines));
     game.spotted = true;
@@ -103,10 +108,7 @@ void standAndWait(Guard& guard, PhraseGroup& calmDown) {
 // A chase ends only when the player is neither seen nor heard; alarms do not matter then.
 void chase(Guard& guard) {
     guard.target = game.player;
-    if (isNextToPlayer(guard.position))
-        damagePlayer(1);
-    else
-        walkTowardTarget(guard);
+    strikeOrStep(guard);
     if (!canSeePlayer(guard) && !guard.heardNoise) {
         guard.state = GuardState::Searching;
         guard.counter = searchTurns;
