@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/lifecycle.h"
+#include "game/seed_text.h"
 #include "game/state.h"
 #include "tests/fake_console.h"
 #include "tests/game_reset.h"
@@ -131,4 +132,23 @@ TEST(Turn, DamageEndsPickingAndTheLastLifeEndsTheGame) {
     game.life = 1;
     damagePlayer(2);
     EXPECT_EQ(game.life, 0);
+}
+
+TEST(SeedText, DecimalDigitsUpToTheLargestSeed) {
+    const struct {
+        const char* text;
+        bool accepted;
+        uint32_t seed;
+    } cases[] = {
+        {"0", true, 0},     {"42", true, 42},         {"4294967295", true, 4294967295u},
+        {"007", true, 7},   {"4294967296", false, 0}, {"99999999999999999999", false, 0},
+        {"", false, 0},     {"-1", false, 0},         {"+1", false, 0},
+        {" 5", false, 0},   {"5 ", false, 0},         {"12a", false, 0},
+        {"0x10", false, 0},
+    };
+    for (const auto& c : cases) {
+        uint32_t seed = 77;
+        EXPECT_EQ(parseSeed(c.text, seed), c.accepted) << "'" << c.text << "'";
+        EXPECT_EQ(seed, c.accepted ? c.seed : 77u) << "'" << c.text << "'";
+    }
 }

@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/raster.h"
 #include "game/keylog.h"
+#include "game/seed_text.h"
 #include "platform/common/png_file.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/keynames.h"
@@ -69,15 +70,6 @@ static std::string readKeyText(std::istream& in, const std::string& source) {
     if (!keys) return "unknown key name '" + bad + "' on line " + std::to_string(line) + " of " + source;
     script.keys.insert(script.keys.end(), keys->begin(), keys->end());
     return "";
-}
-
-static bool parseSeed(const std::string& text, uint32_t& seed) {
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const unsigned long long value = std::stoull(text);
-    if (value > 0xFFFFFFFFull) return false;
-    seed = uint32_t(value);
-    return true;
 }
 
 // Positive sizes only: a zero size is a minimised window, which never paints.
@@ -156,7 +148,7 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--seed") {
             uint32_t seed = 0;
-            if (!parseSeed(value, seed))
+            if (!parseSeed(value.c_str(), seed))
                 return fail("malformed seed '" + value + "' (expected 0 to 4294967295)");
             script.seed = seed;
         } else if (arg == "--keys" && value == "-") {

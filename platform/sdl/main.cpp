@@ -1,7 +1,6 @@
 // The Linux entry: options, then window, GL context and font texture around one call of gameMain.
 #include <GL/gl.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "console/console.h"
 #include "console/font_texture.h"
 #include "game/keylog.h"
+#include "game/seed_text.h"
 #include "game/state.h"
 #include "platform/common/recordings.h"
 #include "platform/opengl/gl_frame.h"
@@ -47,16 +47,6 @@ struct Options {
     bool haveSeed = false;
     uint32_t seed = 0;
 };
-
-static bool parseSeed(const char* text, uint32_t& seed) {
-    if (!*text || *text == '-' || *text == '+') return false;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long value = std::strtoull(text, &end, 10);
-    if (*end || errno || value > 0xFFFFFFFFull) return false;
-    seed = uint32_t(value);
-    return true;
-}
 
 static const char shortUsage[] =
     "usage: dusklin [--seed N] [--record FILE | --no-record] [KEYLOG]; dusklin --help tells more\n";

@@ -4,7 +4,6 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +20,7 @@
 #include "console/raster.h"
 #include "console/vk.h"
 #include "game/keylog.h"
+#include "game/seed_text.h"
 #include "game/state.h"
 #include "platform/web/keymap.h"
 
@@ -146,16 +146,6 @@ EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
 EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
     if (!runOver) resized();
     return EM_FALSE;
-}
-
-bool parseSeed(const char* text, uint32_t& seed) {
-    if (!*text || *text == '-' || *text == '+') return false;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long value = std::strtoull(text, &end, 10);
-    if (*end || errno || value > 0xFFFFFFFFull) return false;
-    seed = uint32_t(value);
-    return true;
 }
 
 std::vector<uint8_t> readFile(const char* path) {
