@@ -97,25 +97,31 @@ std::string startRecordingInFolder(const fs::path& folder, uint32_t seed, std::s
     return path.string();
 }
 
-std::string beginRunRecording(const char* chosen, uint32_t seed) {
+// The file the run is recorded into, for the message when writing to it fails.
+static std::string runRecording;
+
+void beginRunRecording(const char* chosen, uint32_t seed) {
+    if (isPlayingBack()) return;
     if (set(chosen)) {
-        if (startRecording(chosen, seed)) return chosen;
+        if (startRecording(chosen, seed)) {
+            runRecording = chosen;
+            return;
+        }
         std::fprintf(stderr, "dusklin: cannot open the recording '%s' (%s); this run is not recorded\n",
                      chosen, recordingOpenProblem().c_str());
-        return "";
+        return;
     }
-    if (set(std::getenv("DUSKLIN_NO_RECORD"))) return "";
+    if (set(std::getenv("DUSKLIN_NO_RECORD"))) return;
     std::string problem;
-    const std::string path = startRecordingInFolder(recordingFolder(), seed, problem);
+    runRecording = startRecordingInFolder(recordingFolder(), seed, problem);
     if (!problem.empty()) std::fprintf(stderr, "dusklin: %s; this run is not recorded\n", problem.c_str());
-    return path;
 }
 
-void reportRecordingFailure(const std::string& path) {
+void reportRecordingFailure() {
     int error = 0;
     if (takeRecordingFailure(error))
         std::fprintf(
             stderr,
             "dusklin: cannot write to the recording '%s' (%s); the rest of this run is not recorded\n",
-            path.c_str(), std::strerror(error));
+            runRecording.c_str(), std::strerror(error));
 }

@@ -30,10 +30,10 @@ void pruneRecordings(const std::filesystem::path& folder, std::size_t keep);
 // and prunes the folder. Returns the file's path, or empty with problem saying what failed.
 std::string startRecordingInFolder(const std::filesystem::path& folder, uint32_t seed, std::string& problem);
 
-// The recording of a window run that is not a playback: into `chosen` when a file is named, else
-// into the kept recordings unless DUSKLIN_NO_RECORD is set. A file named on purpose is recorded
-// even when the kept recordings are turned off. What fails is told on standard error; returns
-// the file recorded into, or empty.
-std::string beginRunRecording(const char* chosen, uint32_t seed);
-// Tells on standard error, once, that a key could not be written to the recording at path.
-void reportRecordingFailure(const std::string& path);
+// The recording of a window run, none for a playback, whose recording would miss the replayed
+// keys: into `chosen` when a file is named, else into the kept recordings unless
+// DUSKLIN_NO_RECORD is set. A file named on purpose is recorded even when the kept recordings are
+// turned off. What fails is told on standard error.
+void beginRunRecording(const char* chosen, uint32_t seed);
+// Tells on standard error, once, that a key could not be written to the run's recording.
+void reportRecordingFailure();

@@ -139,17 +139,14 @@ static std::string displayProblem() {
 
 static Options runOptions;
 
-static std::string recordPath;
-
 void beginRun() {
-    // Only gameMain knows the first game's seed, so recording waits for its loop. A recording
-    // made during a playback would miss the replayed keys, so there is none then.
-    if (isPlayingBack() || runOptions.noRecord) return;
-    recordPath = beginRunRecording(
-        runOptions.recordFile ? runOptions.recordFile : std::getenv("DUSKLIN_RECORD"), currentSeed);
+    // Only gameMain knows the first game's seed, so recording waits for its loop.
+    if (runOptions.noRecord) return;
+    beginRunRecording(runOptions.recordFile ? runOptions.recordFile : std::getenv("DUSKLIN_RECORD"),
+                      currentSeed);
 }
 
-void reportKeyLogFailures() { reportRecordingFailure(recordPath); }
+void reportKeyLogFailures() { reportRecordingFailure(); }
 
 int main(int argc, char** argv) {
     Options options;

@@ -16,17 +16,13 @@
 #include "platform/opengl/gl_frame.h"
 #include "platform/win32/shell.h"
 
-static std::string recordPath;
-
 void beginRun() {
     // The command line is the playback log's path, so a recording is asked for by the environment.
-    // It starts once gameMain has started the first game, whose seed it needs; a recording made
-    // during a playback would miss the replayed keys, so there is none then.
-    if (isPlayingBack()) return;
-    recordPath = beginRunRecording(std::getenv("DUSKLIN_RECORD"), currentSeed);
+    // It starts once gameMain has started the first game, whose seed it needs.
+    beginRunRecording(std::getenv("DUSKLIN_RECORD"), currentSeed);
 }
 
-void reportKeyLogFailures() { reportRecordingFailure(recordPath); }
+void reportKeyLogFailures() { reportRecordingFailure(); }
 
 // A program of the Windows subsystem has no standard error of its own unless it was redirected;
 // started from a console, it writes to that console's.
