@@ -32,7 +32,7 @@ bool walkTowardTarget(Captain& captain) {
     return true;
 }
 
-bool recognisesPlayer(const Captain& captain) {
+static bool recognisesPlayer(const Captain& captain) {
     return squaredDistanceToPlayer(captain.position) < (isPlayerLit() ? litRecognition : darkRecognition);
 }
 

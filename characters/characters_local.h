@@ -119,8 +119,5 @@ bool walkTowardTarget(Captain& captain);
 void raiseAlarm(const Guard& guard);
 void say(Guard& guard, const char* text);
 void say(Captain& captain, const char* text);
-bool recognisesPlayer(const Captain& captain);
 void drawGuard(const CellView& view, const Guard& guard);
 void drawCaptain(const CellView& view, const Captain& captain);
-// Whether the Phantom is glimpsed this frame.
-bool phantomGlimpsed(const CellView& view, const Phantom& phantom);

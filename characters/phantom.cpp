@@ -28,7 +28,7 @@ void updatePhantoms() {
 
 // Glimpsed only over the shoulder: on a dark remembered square behind the step the player just
 // made, and never right beside him.
-bool phantomGlimpsed(const CellView& view, const Phantom& phantom) {
+static bool phantomGlimpsed(const CellView& view, const Phantom& phantom) {
     if (!inBounds(phantom.position)) return false;
     const Cell& cell = cellAt(phantom.position);
     const bool behind = dot(game.lastMove, phantom.position - game.player) < 0;
