@@ -4,13 +4,17 @@
 #include <libtcod/fov.h>
 #include <libtcod/path.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "game/lifecycle.h"
 #include "sight/paths.h"
+#include "sight/paths_local.h"
+#include "tests/reference_paths.h"
 #include "world/map.h"
 #include "world/terrain.h"
 
@@ -105,3 +109,90 @@ static void BM_PathRatio(benchmark::State& state) {
     state.SetLabel(label(p));
 }
 BENCHMARK(BM_PathRatio)->DenseRange(0, int(std::size(pairs)) - 1);
+
+namespace {
+
+// The open list's pushes and pops in one search of the pair. They depend on costs alone, not on
+// the random draws, so every search of the pair makes the same ones.
+std::vector<int32_t> openListWork(const PathPair& p) {
+    std::vector<int32_t> work;
+    reference::stepToward(p.from, p.to, &work);
+    return work;
+}
+
+// Each push carries a number of its own, so that the order the entries come out in is paid for.
+int64_t replayOnOpenList(const std::vector<int32_t>& work, std::vector<OpenEntry>& storage) {
+    OpenList open = {storage.data(), 0};
+    int32_t node = 0;
+    int64_t popped = 0;
+    for (int32_t key : work) {
+        if (key == reference::popMark)
+            popped = popped * 31 + popOpen(open).node;
+        else
+            pushOpen(open, {key, node++});
+    }
+    std::fill(open.entries, open.entries + open.size, OpenEntry{});
+    return popped;
+}
+
+bool laterKey(const OpenEntry& a, const OpenEntry& b) { return a.key > b.key; }
+
+int64_t replayOnStandardHeap(const std::vector<int32_t>& work, std::vector<OpenEntry>& heap) {
+    heap.clear();
+    int32_t node = 0;
+    int64_t popped = 0;
+    for (int32_t key : work) {
+        if (key == reference::popMark) {
+            std::pop_heap(heap.begin(), heap.end(), laterKey);
+            popped = popped * 31 + heap.back().node;
+            heap.pop_back();
+        } else {
+            heap.push_back({key, node++});
+            std::push_heap(heap.begin(), heap.end(), laterKey);
+        }
+    }
+    return popped;
+}
+
+}  // namespace
+
+// What the order among equal keys costs by itself: the pair's pushes and pops replayed on the
+// finder's open list and on std::push_heap/std::pop_heap, with no search around them, beside the
+// other A*'s whole search. "ratio" is the finder's open list over the other search,
+// "standard_ratio" the standard heap's.
+static void BM_PathOpenListAlone(benchmark::State& state) {
+    newGame(1);
+    OtherSearch other = makeOtherSearch();
+    const PathPair& p = pairs[state.range(0)];
+    const std::vector<int32_t> work = openListWork(p);
+    std::vector<OpenEntry> storage(2 * work.size() + 1), heap;
+    heap.reserve(work.size());
+    if (replayOnOpenList(work, storage) != replayOnStandardHeap(work, heap)) {
+        state.SkipWithError("the open list and the standard heap gave the entries out in different orders");
+        freeOtherSearch(other);
+        return;
+    }
+    constexpr int rounds = 20;
+    double ours = 0, standard = 0, theirs = 0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        for (int i = 0; i < rounds; ++i) benchmark::DoNotOptimize(replayOnOpenList(work, storage));
+        ours += secondsSince(start);
+        start = Clock::now();
+        for (int i = 0; i < rounds; ++i) benchmark::DoNotOptimize(replayOnStandardHeap(work, heap));
+        standard += secondsSince(start);
+        start = Clock::now();
+        for (int i = 0; i < rounds; ++i)
+            benchmark::DoNotOptimize(TCOD_path_compute(other.path, p.from.x, p.from.y, p.to.x, p.to.y));
+        theirs += secondsSince(start);
+    }
+    freeOtherSearch(other);
+    const double calls = double(state.iterations()) * rounds;
+    state.counters["open_list_us"] = 1e6 * ours / calls;
+    state.counters["standard_us"] = 1e6 * standard / calls;
+    state.counters["other_us"] = 1e6 * theirs / calls;
+    state.counters["ratio"] = ours / theirs;
+    state.counters["standard_ratio"] = standard / theirs;
+    state.SetLabel(label(p) + ", " + std::to_string(work.size()) + " pushes and pops");
+}
+BENCHMARK(BM_PathOpenListAlone)->DenseRange(0, int(std::size(pairs)) - 1);

@@ -52,17 +52,22 @@ static int32_t plainStepCost(Point from, Point to) {
     }
     return cost;
 }
-Point stepToward(Point from, Point to) {
+Point stepToward(Point from, Point to, std::vector<int32_t>* openListLog) {
     if (from == to) return {0, 0};
     std::map<Point, Node, Less> nodes;
     std::priority_queue<std::pair<int32_t, Node*>, std::vector<std::pair<int32_t, Node*>>, Key> open;
+    const auto push = [&](int32_t key, Node* node) {
+        open.push({key, node});
+        if (openListLog) openListLog->push_back(key);
+    };
     Node* start = &nodes[from];
     *start = {from, nullptr, 0, plainEstimate(from, to), 1, false};
-    open.push({start->estimate, start});
+    push(start->estimate, start);
     Node* reached = nullptr;
     while (!open.empty()) {
         Node* n = open.top().second;
         open.pop();
+        if (openListLog) openListLog->push_back(popMark);
         if (n->closed) continue;
         n->closed = true;
         if (n->position == to) {
@@ -78,7 +83,7 @@ Point stepToward(Point from, Point to) {
             if (it == nodes.end()) {
                 Node* m = &nodes[p];
                 *m = {p, n, g, plainEstimate(p, to), 1, false};
-                open.push({m->cost + m->estimate, m});
+                push(m->cost + m->estimate, m);
             } else {
                 Node* m = &it->second;
                 if (m->closed) continue;
@@ -86,7 +91,7 @@ Point stepToward(Point from, Point to) {
                     m->parent = n;
                     m->cost = g;
                     m->ties = 1;
-                    open.push({m->cost + m->estimate, m});
+                    push(m->cost + m->estimate, m);
                 } else if (g == m->cost) {
                     ++m->ties;
                     if (randomBelow(m->ties) == 0) m->parent = n;
