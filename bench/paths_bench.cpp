@@ -58,6 +58,21 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The ratios are measured in alternating rounds of this many calls, so that a busy machine slows
+// both sides alike.
+constexpr int rounds = 20;
+
+template <class Call>
+double roundSeconds(Call call) {
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < rounds; ++i) benchmark::DoNotOptimize(call());
+    return secondsSince(start);
+}
+
+double otherRoundSeconds(OtherSearch& other, const PathPair& p) {
+    return roundSeconds([&] { return TCOD_path_compute(other.path, p.from.x, p.from.y, p.to.x, p.to.y); });
+}
+
 std::string label(const PathPair& p) {
     return std::string(p.what) + " (" + std::to_string(p.from.x) + ", " + std::to_string(p.from.y) +
            ") to (" + std::to_string(p.to.x) + ", " + std::to_string(p.to.y) + ")";
@@ -84,22 +99,15 @@ static void BM_PathOtherAStar(benchmark::State& state) {
 }
 BENCHMARK(BM_PathOtherAStar)->DenseRange(0, int(std::size(pairs)) - 1);
 
-// Both searches in alternating rounds of equal length, so that a busy machine slows both alike;
-// "ratio" is the finder's time over the other's.
+// Both searches in alternating rounds; "ratio" is the finder's time over the other's.
 static void BM_PathRatio(benchmark::State& state) {
     newGame(1);
     OtherSearch other = makeOtherSearch();
     const PathPair& p = pairs[state.range(0)];
-    constexpr int rounds = 20;
     double ours = 0, theirs = 0;
     for (auto _ : state) {
-        Clock::time_point start = Clock::now();
-        for (int i = 0; i < rounds; ++i) benchmark::DoNotOptimize(stepToward(p.from, p.to));
-        ours += secondsSince(start);
-        start = Clock::now();
-        for (int i = 0; i < rounds; ++i)
-            benchmark::DoNotOptimize(TCOD_path_compute(other.path, p.from.x, p.from.y, p.to.x, p.to.y));
-        theirs += secondsSince(start);
+        ours += roundSeconds([&] { return stepToward(p.from, p.to); });
+        theirs += otherRoundSeconds(other, p);
     }
     freeOtherSearch(other);
     const double calls = double(state.iterations()) * rounds;
@@ -172,19 +180,11 @@ static void BM_PathOpenListAlone(benchmark::State& state) {
         freeOtherSearch(other);
         return;
     }
-    constexpr int rounds = 20;
     double ours = 0, standard = 0, theirs = 0;
     for (auto _ : state) {
-        Clock::time_point start = Clock::now();
-        for (int i = 0; i < rounds; ++i) benchmark::DoNotOptimize(replayOnOpenList(work, storage));
-        ours += secondsSince(start);
-        start = Clock::now();
-        for (int i = 0; i < rounds; ++i) benchmark::DoNotOptimize(replayOnStandardHeap(work, heap));
-        standard += secondsSince(start);
-        start = Clock::now();
-        for (int i = 0; i < rounds; ++i)
-            benchmark::DoNotOptimize(TCOD_path_compute(other.path, p.from.x, p.from.y, p.to.x, p.to.y));
-        theirs += secondsSince(start);
+        ours += roundSeconds([&] { return replayOnOpenList(work, storage); });
+        standard += roundSeconds([&] { return replayOnStandardHeap(work, heap); });
+        theirs += otherRoundSeconds(other, p);
     }
     freeOtherSearch(other);
     const double calls = double(state.iterations()) * rounds;
