@@ -162,6 +162,16 @@ struct Offers {
     int32_t cost[8], key[8];
 };
 
+// Fills in the offers' bits from each neighbour's, as bits by direction: impassable, holding
+// someone who walks straight at n, offered less than, offered exactly, and never reached.
+void keepAllowed(Offers& r, unsigned blocked, unsigned facingN, unsigned lower, unsigned tie,
+                 unsigned fresh) {
+    const unsigned allowed = withoutCutCorners(~blocked & 0xFFu) & ~facingN;
+    r.lower = lower & allowed;
+    r.tie = tie & allowed;
+    r.fresh = fresh & r.lower;
+}
+
 #if defined(__SSE2__) || defined(_M_X64)
 // abs and max of 32-bit lanes are not in SSE2.
 inline __m128i absolute(__m128i v) {
@@ -226,10 +236,7 @@ Offers expand(int32_t n, Point at, int32_t cost, Point to) {
         tie |= laneBits(_mm_cmpeq_epi32(v.best, g)) << shift;
         fresh |= laneBits(_mm_cmpeq_epi32(v.best, none)) << shift;
     }
-    const unsigned allowed = withoutCutCorners(~blocked & 0xFFu) & ~facingN;
-    r.lower = lower & allowed;
-    r.tie = tie & allowed;
-    r.fresh = fresh & r.lower;
+    keepAllowed(r, blocked, facingN, lower, tie, fresh);
     return r;
 }
 #else
@@ -249,10 +256,7 @@ Offers expand(int32_t n, Point at, int32_t cost, Point to) {
         tie |= unsigned(r.cost[d] == b) << d;
         fresh |= unsigned(b == unreached) << d;
     }
-    const unsigned allowed = withoutCutCorners(~blocked & 0xFFu) & ~facingN;
-    r.lower = lower & allowed;
-    r.tie = tie & allowed;
-    r.fresh = fresh & r.lower;
+    keepAllowed(r, blocked, facingN, lower, tie, fresh);
     return r;
 }
 #endif
