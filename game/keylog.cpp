@@ -23,18 +23,26 @@ static void putLittleEndian32(unsigned char* bytes, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
-std::string unplayableFileKind(const char* path) {
-    namespace fs = std::filesystem;
+namespace fs = std::filesystem;
+
+// The type comes from the name, without opening: opening a FIFO would wait for its writer. A name
+// that cannot be looked up counts as not found.
+static fs::file_status statusOf(const char* path) {
     std::error_code error;
-    // The type comes from the name, without opening: opening a FIFO would wait for its writer.
     const fs::file_status status = fs::status(path, error);
-    if (error || !fs::exists(status) || fs::is_regular_file(status)) return "";
+    return error ? fs::file_status(fs::file_type::not_found) : status;
+}
+
+static std::string kindOf(fs::file_status status) {
+    if (!fs::exists(status) || fs::is_regular_file(status)) return "";
     if (fs::is_directory(status)) return "a folder";
     if (fs::is_fifo(status)) return "a FIFO";
     if (fs::is_character_file(status) || fs::is_block_file(status)) return "a device";
     if (fs::is_socket(status)) return "a socket";
     return "not a regular file";
 }
+
+std::string unplayableFileKind(const char* path) { return kindOf(statusOf(path)); }
 
 bool openPlayback(const char* path, uint32_t& seed) {
     if (!path || !*path || !unplayableFileKind(path).empty()) return false;
@@ -87,8 +95,8 @@ bool startRecording(const char* path, uint32_t seed) {
     recordOpenProblem = "no file named";
     if (!path || !*path) return false;
     // A device such as /dev/null may be recorded into; a FIFO or socket would wait for a reader.
-    if (const std::string kind = unplayableFileKind(path); kind == "a FIFO" || kind == "a socket") {
-        recordOpenProblem = "it is " + kind;
+    if (const fs::file_status status = statusOf(path); fs::is_fifo(status) || fs::is_socket(status)) {
+        recordOpenProblem = "it is " + kindOf(status);
         return false;
     }
     std::FILE* file = std::fopen(path, "wb");
