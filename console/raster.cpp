@@ -177,16 +177,27 @@ bool isLinearRectangle(const Corner* q) {
     return true;
 }
 
-void drawRectangle(Picture& picture, const Corner* q, const std::vector<uint8_t>& texels) {
+// The pixels whose centres an upright rectangle covers, within the picture: columns x0 to x1 and
+// rows y0 to y1, the last of each left out. False when it covers none.
+struct PixelBox {
+    int64_t x0, x1, y0, y1;
+};
+bool coveredPixels(const Picture& picture, const Corner* q, PixelBox& box) {
     const int64_t left = std::min(q[0].x, q[2].x), right = std::max(q[0].x, q[2].x);
     const int64_t bottom = std::min(q[0].y, q[2].y), top = std::max(q[0].y, q[2].y);
-    if (left == right || bottom == top) return;
+    if (left == right || bottom == top) return false;
+    box.x0 = std::max<int64_t>(0, ceilDiv(left - half, subpixel));
+    box.x1 = std::min<int64_t>(picture.width, ceilDiv(right - half, subpixel));
+    box.y0 = std::max<int64_t>(0, floorDiv(bottom - half, subpixel) + 1);
+    box.y1 = std::min<int64_t>(picture.height, floorDiv(top - half, subpixel) + 1);
+    return box.x0 < box.x1 && box.y0 < box.y1;
+}
+
+void drawRectangle(Picture& picture, const Corner* q, const std::vector<uint8_t>& texels) {
+    PixelBox box;
+    if (!coveredPixels(picture, q, box)) return;
+    const auto [x0, x1, y0, y1] = box;
     const Shading shading = shadingThrough(q[0], q[1], q[3]);
-    const int64_t x0 = std::max<int64_t>(0, ceilDiv(left - half, subpixel));
-    const int64_t x1 = std::min<int64_t>(picture.width, ceilDiv(right - half, subpixel));
-    const int64_t y0 = std::max<int64_t>(0, floorDiv(bottom - half, subpixel) + 1);
-    const int64_t y1 = std::min<int64_t>(picture.height, floorDiv(top - half, subpixel) + 1);
-    if (x0 >= x1 || y0 >= y1) return;
 
     if (!shading.flat || shading.u.dy != 0 || shading.v.dx != 0) {
         for (int64_t j = y0; j < y1; ++j)
@@ -315,14 +326,9 @@ struct SpanTable {
 bool drawCellPair(Picture& picture, const Corner* back, const Corner* fore,
                   const std::vector<uint8_t>& texels, const TexelMasks& masks, SpanTable& spans) {
     if (!isLinearRectangle(back) || !isLinearRectangle(fore)) return false;
-    const int64_t left = std::min(back[0].x, back[2].x), right = std::max(back[0].x, back[2].x);
-    const int64_t bottom = std::min(back[0].y, back[2].y), top = std::max(back[0].y, back[2].y);
-    if (left == right || bottom == top) return true;
-    const int64_t x0 = std::max<int64_t>(0, ceilDiv(left - half, subpixel));
-    const int64_t x1 = std::min<int64_t>(picture.width, ceilDiv(right - half, subpixel));
-    const int64_t y0 = std::max<int64_t>(0, floorDiv(bottom - half, subpixel) + 1);
-    const int64_t y1 = std::min<int64_t>(picture.height, floorDiv(top - half, subpixel) + 1);
-    if (x0 >= x1 || y0 >= y1) return true;
+    PixelBox box;
+    if (!coveredPixels(picture, back, box)) return true;
+    const auto [x0, x1, y0, y1] = box;
     if (x1 - x0 > 64) return false;
     Span b, f;
     if (!uprightSpan(back, x0, x1, b) || !uprightSpan(fore, x0, x1, f)) return false;
