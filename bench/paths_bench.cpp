@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "bench/square_label.h"
 #include "game/lifecycle.h"
 #include "sight/paths.h"
 #include "sight/paths_local.h"
@@ -74,8 +74,7 @@ double otherRoundSeconds(OtherSearch& other, const PathPair& p) {
 }
 
 std::string label(const PathPair& p) {
-    return std::string(p.what) + " (" + std::to_string(p.from.x) + ", " + std::to_string(p.from.y) +
-           ") to (" + std::to_string(p.to.x) + ", " + std::to_string(p.to.y) + ")";
+    return std::string(p.what) + " " + squareLabel(p.from) + " to " + squareLabel(p.to);
 }
 
 }  // namespace
