@@ -102,7 +102,7 @@ void prepareSearch() {
 constexpr Point directions[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
 
 // The facing bits of someone who last stepped `step`: his direction plus one, 0 if he stood still.
-int32_t facingCode(Point step) {
+constexpr int32_t facingCode(Point step) {
     for (int32_t d = 0; d < 8; ++d)
         if (step == directions[d]) return (d + 1) << facingShift;
     return 0;
@@ -128,11 +128,14 @@ void copyColumn(int32_t x) {
 
 // Someone on the neighbour in direction d walks straight at the square expanded when he last
 // stepped the opposite way: the flag and facing bits of such a neighbour, by direction.
-constexpr int32_t facingBack[8] = {occupiedFlag | 2 << facingShift, occupiedFlag | 1 << facingShift,
-                                   occupiedFlag | 4 << facingShift, occupiedFlag | 3 << facingShift,
-                                   occupiedFlag | 7 << facingShift, occupiedFlag | 8 << facingShift,
-                                   occupiedFlag | 5 << facingShift, occupiedFlag | 6 << facingShift};
-
+struct FacingTable {
+    int32_t bits[8];
+};
+constexpr FacingTable facingBack = [] {
+    FacingTable t{};
+    for (int d = 0; d < 8; ++d) t.bits[d] = occupiedFlag | facingCode(Point{0, 0} - directions[d]);
+    return t;
+}();
 // A diagonal step needs both squares beside it passable. By which of the four straight
 // neighbours are passable (bits by direction), the diagonal ones that may be passed to.
 struct CornerTable {
@@ -214,9 +217,9 @@ Offers expand(int32_t n, Point at, int32_t cost, Point to) {
         int32_t extra;
     };
     const Half halves[2] = {
-        {terrain.straight, best.straight, load(facingBack), _mm_setr_epi32(1, -1, 0, 0),
+        {terrain.straight, best.straight, load(facingBack.bits), _mm_setr_epi32(1, -1, 0, 0),
          _mm_setr_epi32(0, 0, 1, -1), 2},
-        {terrain.diagonal, best.diagonal, load(facingBack + 4), _mm_setr_epi32(1, -1, -1, 1),
+        {terrain.diagonal, best.diagonal, load(facingBack.bits + 4), _mm_setr_epi32(1, -1, -1, 1),
          _mm_setr_epi32(1, 1, -1, -1), 3},
     };
     Offers r;
@@ -251,7 +254,7 @@ Offers expand(int32_t n, Point at, int32_t cost, Point to) {
         r.cost[d] = cost + (d < 4 ? 2 : 3) + (t & costBits);
         r.key[d] = r.cost[d] + costEstimate(at + directions[d], to);
         blocked |= unsigned(t == impassable) << d;
-        facingN |= unsigned((t & (occupiedFlag | facingBits)) == facingBack[d]) << d;
+        facingN |= unsigned((t & (occupiedFlag | facingBits)) == facingBack.bits[d]) << d;
         lower |= unsigned(r.cost[d] < b) << d;
         tie |= unsigned(r.cost[d] == b) << d;
         fresh |= unsigned(b == unreached) << d;
