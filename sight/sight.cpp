@@ -158,11 +158,10 @@ constexpr Point quadrantSigns[4] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
 
 std::array<QuadrantPlan, 4> planQuadrants() {
     std::array<QuadrantPlan, 4> plans;
-    const Point* signs = quadrantSigns;
     for (int q = 0; q < 4; ++q) {
         QuadrantPlan& plan = plans[q];
-        plan.sx = signs[q].x;
-        plan.sy = signs[q].y;
+        plan.sx = quadrantSigns[q].x;
+        plan.sy = quadrantSigns[q].y;
         const Point alongX{plan.sx, 0}, alongY{0, plan.sy};
         const Wedge whole = ccw(alongX, alongY) ? Wedge{alongY, alongX} : Wedge{alongX, alongY};
         // The viewer's sides as the walk leaves them, cut to this quadrant.
