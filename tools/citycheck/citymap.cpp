@@ -30,6 +30,7 @@ void placeFixtures() {
 }
 
 std::string terrainName(int32_t id) {
+    // Appended rather than "(" + ...: GCC 12 at -O3 warns falsely of overlapping copies otherwise.
     std::string number = "(";
     number += std::to_string(id) + ")";
     if (id < 0 || id >= terrainCount) return "unknown terrain " + number;
