@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "console/frame.h"
@@ -76,15 +77,7 @@ static bool press(const KeyPress& key) {
     return !redrawRequested || paint();
 }
 
-void runFrameLoop() {
-    // Shown and sized: the first picture.
-    width = script.width;
-    height = script.height;
-    if (!paint()) return;
-    if (!script.recordPath.empty() && !startRecording(script.recordPath.c_str(), currentSeed)) {
-        runError = "cannot write the key log '" + script.recordPath + "'";
-        return;
-    }
+static void playScript() {
     // Each press consumes at least one byte of the log, so this ends; the press that finds the
     // log used up ends the playback, which leaves every scripted key live.
     if (script.playBackLog)
@@ -92,4 +85,20 @@ void runFrameLoop() {
             if (!press({neutralKey, false})) return;
     for (const KeyPress& key : script.keys)
         if (!press(key)) return;
+}
+
+void runFrameLoop() {
+    // Shown and sized: the first picture.
+    width = script.width;
+    height = script.height;
+    if (!paint()) return;
+    if (!script.recordPath.empty() && !startRecording(script.recordPath.c_str(), currentSeed)) {
+        runError = "cannot write the key log '" + script.recordName + "'";
+        return;
+    }
+    playScript();
+    // A log that lost keys would replay another run, so it must not pass for this one.
+    int error = 0;
+    if (runError.empty() && takeRecordingFailure(error))
+        runError = "cannot write the key log '" + script.recordName + "': " + std::strerror(error);
 }

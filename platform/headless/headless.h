@@ -21,6 +21,7 @@ struct Script {
     bool playBackLog = false;      // press neutral keys until the key log given to gameMain is used up
     std::vector<KeyPress> keys;
     std::string recordPath;  // empty: no recording
+    std::string recordName;  // the log's name for messages, where recordPath is a file beside it
 };
 extern Script script;
 

@@ -224,7 +224,10 @@ int main(int argc, char** argv) {
         if (!fs::is_directory(options.framesDir))
             return fail("cannot write frames into '" + options.framesDir + "'");
     }
-    if (!options.writeLog.empty()) script.recordPath = temps.tempFor(options.writeLog);
+    if (!options.writeLog.empty()) {
+        script.recordPath = temps.tempFor(options.writeLog);
+        script.recordName = options.writeLog;
+    }
     if (!options.trace.empty() && !startTrace(temps.tempFor(options.trace), options.keyLog))
         return fail("cannot write '" + options.trace + "'");
 

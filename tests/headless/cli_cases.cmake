@@ -296,6 +296,16 @@ elseif(CASE STREQUAL "unwritable_state")
   run(--write-log missing-folder/k.log --state s.json)
   expect_refused("cannot write 'missing-folder/k.log'")
 
+elseif(CASE STREQUAL "log_write_fails")
+  # Files may grow to 1 kB only, so the log's keys stop being written part-way: the run fails
+  # instead of leaving a log that would replay a shorter run.
+  string(REPEAT "F5 " 3000 many)
+  file(WRITE ${SCRATCH}/many.keys "${many}\n")
+  execute_process(COMMAND bash -c "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""
+            ${PROGRAM} --seed 3 --keys-file many.keys --write-log k.log
+    WORKING_DIRECTORY ${SCRATCH} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  expect_refused("cannot write the key log 'k\\.log': File too large" many.keys)
+
 elseif(CASE STREQUAL "unwritable_screenshot")
   # The name is taken by a folder: the picture is made, but cannot be moved into place.
   file(MAKE_DIRECTORY ${SCRATCH}/taken)
