@@ -102,6 +102,7 @@ static std::string runRecording;
 
 void beginRunRecording(const char* chosen, uint32_t seed) {
     if (isPlayingBack()) return;
+    if (!set(chosen)) chosen = std::getenv("DUSKLIN_RECORD");
     if (set(chosen)) {
         if (startRecording(chosen, seed)) {
             runRecording = chosen;

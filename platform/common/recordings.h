@@ -31,9 +31,9 @@ void pruneRecordings(const std::filesystem::path& folder, std::size_t keep);
 std::string startRecordingInFolder(const std::filesystem::path& folder, uint32_t seed, std::string& problem);
 
 // The recording of a window run, none for a playback, whose recording would miss the replayed
-// keys: into `chosen` when a file is named, else into the kept recordings unless
-// DUSKLIN_NO_RECORD is set. A file named on purpose is recorded even when the kept recordings are
-// turned off. What fails is told on standard error.
+// keys: into `chosen` when a file is named, else into DUSKLIN_RECORD's file when that is set,
+// else into the kept recordings unless DUSKLIN_NO_RECORD is set. A file named on purpose is recorded even
+// when the kept recordings are turned off. What fails is told on standard error.
 void beginRunRecording(const char* chosen, uint32_t seed);
 // Tells on standard error, once, that a key could not be written to the run's recording.
 void reportRecordingFailure();

@@ -142,11 +142,8 @@ static Options runOptions;
 void beginRun() {
     // Only gameMain knows the first game's seed, so recording waits for its loop.
     if (runOptions.noRecord) return;
-    beginRunRecording(runOptions.recordFile ? runOptions.recordFile : std::getenv("DUSKLIN_RECORD"),
-                      currentSeed);
+    beginRunRecording(runOptions.recordFile, currentSeed);
 }
-
-void reportKeyLogFailures() { reportRecordingFailure(); }
 
 int main(int argc, char** argv) {
     Options options;

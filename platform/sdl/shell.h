@@ -17,8 +17,6 @@ const char* windowTitle();
 extern std::optional<uint32_t> firstSeed;
 // The run's own settings from the command line, applied once the first game exists.
 void beginRun();
-// Tells on standard error, once, that the recording failed; called after each key.
-void reportKeyLogFailures();
 // On X11: a wakeup event that reaches a window already destroyed is no error of the game's.
 void keepStaleWakeupsHarmless();
 // Sets the client size and the viewport, as the window's first size report does.

@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/frame.h"
 #include "console/vk.h"
+#include "platform/common/recordings.h"
 #include "platform/opengl/gl_frame.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/shell.h"
@@ -64,7 +65,7 @@ static void handleKeyEvent(const SDL_KeyboardEvent& key) {
     if (vk > 0 && vk < 256) held[vk] = down;
     if (vk == 0 || isSystemKey(key.keysym.scancode, key.keysym.mod)) return;
     dispatchKey(vk, down);  // a held key's repeats arrive as more key-downs
-    reportKeyLogFailures();
+    reportRecordingFailure();
 }
 
 static void handleEvent(const SDL_Event& event) {

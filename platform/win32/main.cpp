@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,10 +18,8 @@
 void beginRun() {
     // The command line is the playback log's path, so a recording is asked for by the environment.
     // It starts once gameMain has started the first game, whose seed it needs.
-    beginRunRecording(std::getenv("DUSKLIN_RECORD"), currentSeed);
+    beginRunRecording(nullptr, currentSeed);
 }
-
-void reportKeyLogFailures() { reportRecordingFailure(); }
 
 // A program of the Windows subsystem has no standard error of its own unless it was redirected;
 // started from a console, it writes to that console's.

@@ -8,8 +8,6 @@ extern HDC deviceContext;
 const char* windowTitle();
 // The run's own settings, applied once gameMain has started the first game.
 void beginRun();
-// Tells on standard error, once, that the recording failed; called after each key.
-void reportKeyLogFailures();
 LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Writes what the screen shows in the window's client area to a bitmap file.
 void captureFrame(HWND hwnd, const char* fileName);

@@ -8,6 +8,7 @@
 #include "console/cells.h"
 #include "console/console.h"
 #include "console/frame.h"
+#include "platform/common/recordings.h"
 #include "platform/opengl/gl_frame.h"
 #include "platform/win32/shell.h"
 
@@ -48,7 +49,7 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             return 0;
         case WM_KEYDOWN:
             dispatchKey(int(wParam), true);
-            reportKeyLogFailures();
+            reportRecordingFailure();
             return 0;
         case WM_KEYUP:
             dispatchKey(int(wParam), false);
