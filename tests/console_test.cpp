@@ -18,6 +18,7 @@
 #include "tests/fake_console.h"
 #include "tests/game_reset.h"
 #include "tests/printers.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -518,18 +519,6 @@ std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
 uint32_t le32(const std::vector<uint8_t>& d, std::size_t at) {
     return d[at] | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24;
 }
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        path = std::filesystem::temp_directory_path() /
-               ("dusklin_console_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 }  // namespace
 

@@ -9,26 +9,11 @@
 
 #include "game/keylog.h"
 #include "tests/game_reset.h"
+#include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A folder of the test's own, removed at its end; ctest runs the tests side by side.
-struct Scratch {
-    fs::path path;
-    Scratch() {
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        path = fs::temp_directory_path() /
-               (std::string("dusklin_") + test->test_suite_name() + "_" + test->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~Scratch() {
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-};
 
 void touch(const fs::path& path, int minutesAgo) {
     std::ofstream(path) << "x";
@@ -71,7 +56,7 @@ TEST(Recordings, FolderFromTheEnvironment) {
 }
 
 TEST(Recordings, NamedByDateAndTimeWithoutTakingAName) {
-    Scratch scratch;
+    TempDir scratch;
     std::tm when{};
     when.tm_year = 2026 - 1900;
     when.tm_mon = 11;
@@ -103,7 +88,7 @@ TEST(Recordings, OnlyTheirOwnNamesCount) {
 }
 
 TEST(Recordings, PruningKeepsTheNewestAndLeavesOtherFiles) {
-    Scratch scratch;
+    TempDir scratch;
     // Higher numbers are older, so that the names sort against the write times.
     for (int i = 0; i < 8; ++i) touch(scratch.path / stamp(100 - i), 60 - i);
     touch(scratch.path / "notes.txt", 500);
@@ -120,7 +105,7 @@ TEST(Recordings, PruningKeepsTheNewestAndLeavesOtherFiles) {
 }
 
 TEST(Recordings, EqualWriteTimesGoByName) {
-    Scratch scratch;
+    TempDir scratch;
     const auto when = fs::file_time_type::clock::now() - std::chrono::hours(1);
     for (int i : {3, 1, 2}) {
         std::ofstream(scratch.path / stamp(i)) << "x";
@@ -132,7 +117,7 @@ TEST(Recordings, EqualWriteTimesGoByName) {
 
 TEST(Recordings, StartMakesTheFolderRecordsAndPrunes) {
     resetGameGlobals();
-    Scratch scratch;
+    TempDir scratch;
     const fs::path folder = scratch.path / "data" / "dusklin" / "recordings";
     std::string problem;
     const std::string first = startRecordingInFolder(folder, 0x0A0B0C0Du, problem);
@@ -161,7 +146,7 @@ TEST(Recordings, StartMakesTheFolderRecordsAndPrunes) {
 
 TEST(Recordings, AFolderThatCannotBeMadeIsToldAndNothingIsRecorded) {
     resetGameGlobals();
-    Scratch scratch;
+    TempDir scratch;
     touch(scratch.path / "dusklin", 0);  // a file where the folder should be
     std::string problem;
     EXPECT_EQ(startRecordingInFolder(scratch.path / "dusklin" / "recordings", 1, problem), "");
