@@ -12,16 +12,12 @@
 #include "console/cells.h"
 #include "game/state.h"
 #include "tests/game_reset.h"
+#include "tests/printers.h"
 #include "view/view.h"
 #include "world/map.h"
 #include "world/population.h"
 #include "world/random.h"
 #include "world/terrain.h"
-
-// Squares in failure messages; internal to each test file, so other files may print them their way.
-static inline std::ostream& operator<<(std::ostream& out, Point p) {
-    return out << "(" << p.x << ", " << p.y << ")";
-}
 
 // Room enough that references to listed characters survive adding the others of a test. Alert
 // turns are drawn, and an unseeded generator would make every one of them 2.

@@ -16,15 +16,11 @@
 #include "game/lifecycle.h"
 #include "sight/paths_local.h"
 #include "tests/game_reset.h"
+#include "tests/printers.h"
 #include "tests/reference_paths.h"
 #include "world/map.h"
 #include "world/random.h"
 #include "world/terrain.h"
-
-// Found by the test macros' printing, so it lives beside Point rather than in this file's namespace.
-static std::ostream& operator<<(std::ostream& out, Point p) {
-    return out << "(" << p.x << ", " << p.y << ")";
-}
 
 namespace {
 

@@ -1,8 +1,10 @@
 #pragma once
-// How gtest shows the game's records in a failure message. Declared beside the records'
-// namespace so that gtest finds them by argument-dependent lookup.
+// How gtest and the tests' own failure messages show the game's records. Declared beside the
+// records' namespace so that gtest finds them by argument-dependent lookup.
 #include <ostream>
 
 #include "console/point.h"
 
-inline void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+inline std::ostream& operator<<(std::ostream& out, Point p) {
+    return out << "(" << p.x << ", " << p.y << ")";
+}
