@@ -35,16 +35,11 @@ struct Digest {
     }
 };
 
-template <typename T>
-int64_t indexIn(const T* item, const std::deque<T>& list) {
+// Where item stands in list, a deque or a vector; -1 when it is in none.
+template <typename T, typename List>
+int64_t indexIn(const T* item, const List& list) {
     for (std::size_t i = 0; i < list.size(); ++i)
         if (&list[i] == item) return int64_t(i);
-    return -1;
-}
-
-int64_t lockIndex(const Lock* lock) {
-    for (std::size_t i = 0; i < lockList.size(); ++i)
-        if (&lockList[i] == lock) return int64_t(i);
     return -1;
 }
 
@@ -55,7 +50,7 @@ uint64_t stateDigest() {
     d.add(game.player);
     d.add(game.lastMove);
     for (int64_t v : {int64_t(game.maxLife), int64_t(game.life), int64_t(game.loot), int64_t(game.madeNoise),
-                      int64_t(game.breath), int64_t(game.spotted), lockIndex(game.lockBeingPicked),
+                      int64_t(game.breath), int64_t(game.spotted), indexIn(game.lockBeingPicked, lockList),
                       int64_t(game.pickProgress), int64_t(game.pickAttempts), int64_t(game.allLit),
                       int64_t(game.visibleOnly), int64_t(game.showAll), int64_t(game.gameOver)})
         d.add(v);
