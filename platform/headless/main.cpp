@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 static const char* const usage =
     "usage: dusklin-headless [options] [KEYLOG]\n"
     "  KEYLOG              play this key log back to its end (one neutral key press per record), then\n"
-    "                      press the --keys; a regular file of at most 1000008 bytes\n"
+    "                      press the --keys; a regular file of at most %ld bytes\n"
     "  --seed N            seed of the first game when no KEYLOG is given (default: the time)\n"
     "  --keys \"K K ...\"    key presses: virtual-key names without VK_ (UP, NUMPAD5, ESCAPE, SPACE, F1,\n"
     "                      ADD ...), letters A-Z and digits 0-9 as themselves, Ctrl+ before a key held\n"
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
             value = argv[++i];
         }
         if (arg == "--help") {
-            std::fputs(usage, stdout);
+            std::printf(usage, maxPlaybackBytes);
             return 0;
         } else if (arg == "--version") {
             std::printf("dusklin-headless %s\n", DUSKLIN_VERSION);

@@ -25,7 +25,7 @@ static const char usage[] =
     "  --seed N       start the first game from seed N (0 to 4294967295)\n"
     "  --record FILE  record this run as a key log in FILE (or set DUSKLIN_RECORD=FILE)\n"
     "  --no-record    keep no recording of this run; DUSKLIN_NO_RECORD=1 keeps only a chosen\n"
-    "                 file; otherwise every run that is not a playback is kept, the newest 50, in\n"
+    "                 file; otherwise every run that is not a playback is kept, the newest %zu, in\n"
     "                 %s\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
@@ -65,8 +65,9 @@ static int parseOptions(int argc, char** argv, Options& options) {
         const std::string arg = argv[i];
         if (arg == "--help") {
             const std::string folder = recordingFolder().string();
-            std::printf(usage, folder.empty() ? "(no folder: neither XDG_DATA_HOME nor HOME is set)"
-                                              : folder.c_str());
+            std::printf(
+                usage, keptRecordings,
+                folder.empty() ? "(no folder: neither XDG_DATA_HOME nor HOME is set)" : folder.c_str());
             return 0;
         }
         if (arg == "--version") {
