@@ -30,10 +30,9 @@ namespace {
 constexpr const char* recordPath = "/run.log";
 constexpr const char* downloadPath = "/download.log";
 
-std::string title = "Roguelike";
 int width = 1, height = 1;  // as a window before it is first sized
 bool redrawPending = false, quitPending = false;
-bool loopRunning = false, loopPaused = false;
+bool loopPaused = false;
 bool runOver = false;
 // What isKeyDown reports: the keys held and Ctrl as of the event being handled.
 bool held[256];
@@ -109,7 +108,7 @@ void endRun() {
     // The page outlives the run, so it shows the state the run ended in.
     if (redrawPending) paintFrame();
     runOver = true;
-    if (loopRunning) emscripten_cancel_main_loop();
+    emscripten_cancel_main_loop();
     closeKeyLogs();
     pageRunOver();
 }
@@ -162,15 +161,11 @@ void runFrameLoop() {
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
     resized();  // shown and sized: the first picture
-    loopRunning = true;
     // Never returns: the page's events drive everything from here on.
     emscripten_set_main_loop(frameTick, 0, EM_TRUE);
 }
 
-void setWindowTitle(const char* text) {
-    title = text ? text : "";
-    pageSetTitle(title.c_str());
-}
+void setWindowTitle(const char* text) { pageSetTitle(text ? text : ""); }
 
 void requestRedraw() {
     redrawPending = true;
