@@ -37,7 +37,11 @@ bool pressKey(int vk, bool ctrl) {
 bool quitRequested() { return fakeConsole.quits != 0; }
 
 void requireInvariants(const InvariantInput& input, const char* where, int64_t keyNumber) {
-    const std::vector<std::string> broken = brokenInvariants(input);
+    // Every paint here is of the driver's window.
+    InvariantInput checked = input;
+    checked.width = driverWidth;
+    checked.height = driverHeight;
+    const std::vector<std::string> broken = brokenInvariants(checked);
     if (broken.empty()) return;
     std::fprintf(stderr, "%s, after key %lld:\n", where, static_cast<long long>(keyNumber));
     for (const std::string& line : broken) std::fprintf(stderr, "  %s\n", line.c_str());

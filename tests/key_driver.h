@@ -15,5 +15,5 @@ bool pressKey(int vk, bool ctrl);
 // True once a live Esc has asked the program to quit.
 bool quitRequested();
 // Prints every broken invariant with where it happened and aborts, so a fuzzer or the soak
-// stops on the first one.
+// stops on the first one. The popups are checked for the driver's window, whatever input says.
 void requireInvariants(const InvariantInput& input, const char* where, int64_t keyNumber);
