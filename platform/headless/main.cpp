@@ -16,6 +16,7 @@
 #include "platform/common/png_file.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/keynames.h"
+#include "platform/headless/log_files.h"
 #include "platform/headless/outputs.h"
 #include "platform/headless/state_json.h"
 #include "platform/headless/trace.h"
@@ -89,13 +90,6 @@ static std::string frameName(int n) {
     char name[32];
     std::snprintf(name, sizeof name, "frame%04d.png", n);
     return name;
-}
-
-static bool writeText(const std::string& fileName, const std::string& text) {
-    std::FILE* file = std::fopen(fileName.c_str(), "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
 }
 
 static Options options;
@@ -190,21 +184,20 @@ int main(int argc, char** argv) {
     }
 
     if (!options.keyLog.empty()) {
-        // The type first: opening a FIFO would wait for a writer, and a device may never end.
-        if (const std::string kind = unplayableFileKind(options.keyLog.c_str()); !kind.empty())
-            return fail("cannot read the key log '" + options.keyLog + "' (it is " + kind + ", not a file)");
-        std::error_code error;
-        std::ifstream log(options.keyLog, std::ios::binary);
-        const std::uintmax_t size = fs::file_size(options.keyLog, error);
-        if (!log || error) return fail("cannot read the key log '" + options.keyLog + "'");
-        // Played to its end before the scripted keys, so a log without bound would never finish.
-        if (size > std::uintmax_t(maxPlaybackBytes))
-            return fail("the key log '" + options.keyLog + "' has " + std::to_string(size) +
+        const LogCheck check = checkPlaybackLog(options.keyLog);
+        if (check.refusal == LogRefusal::notAFile)
+            return fail("cannot read the key log '" + options.keyLog + "' (it is " + check.kind +
+                        ", not a file)");
+        if (check.refusal == LogRefusal::unreadable)
+            return fail("cannot read the key log '" + options.keyLog + "'");
+        if (check.refusal == LogRefusal::tooLong)
+            return fail("the key log '" + options.keyLog + "' has " + std::to_string(check.size) +
                         " bytes, more than the " + std::to_string(maxPlaybackBytes) + " (its header and " +
                         std::to_string(maxPlaybackKeyBytes) + " key bytes) this program plays back");
         // Nothing is recorded while a log plays back, so the new log could not replay this run.
         if (!options.writeLog.empty())
             return fail("a key log that is played back cannot be recorded again with --write-log");
+        std::ifstream log(options.keyLog, std::ios::binary);
         char header[8];
         if (!log.read(header, sizeof header))
             return fail("the key log '" + options.keyLog + "' is shorter than its 8-byte header");

@@ -10,17 +10,11 @@
 #include "console/console.h"
 #include "game/keylog.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/log_files.h"
 #include "platform/headless/state_json.h"
 #include "tests/game_reset.h"
 
 namespace fs = std::filesystem;
-
-static bool writeText(const fs::path& path, const std::string& text) {
-    std::FILE* file = std::fopen(path.string().c_str(), "wb");  // no line ends rewritten
-    if (!file) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
-}
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -39,13 +33,13 @@ int main(int argc, char** argv) {
     fs::create_directories(argv[2], error);
     for (const fs::path& log : logs) {
         // As the headless program: a log that would not play back, or not to an end, is refused.
-        const std::string kind = unplayableFileKind(log.string().c_str());
-        const std::uintmax_t size = kind.empty() ? fs::file_size(log, error) : 0;
-        if (!kind.empty() || error || size > std::uintmax_t(maxPlaybackBytes)) {
+        if (const LogCheck check = checkPlaybackLog(log.string()); check.refusal != LogRefusal::none) {
             std::fprintf(stderr, "dusklin-replay: %s: %s\n", log.string().c_str(),
-                         !kind.empty() ? ("it is " + kind + ", not a key log").c_str()
-                         : error       ? "cannot read it"
-                                       : "more bytes than the headless program plays back");
+                         check.refusal == LogRefusal::notAFile
+                             ? ("it is " + check.kind + ", not a key log").c_str()
+                         : check.refusal == LogRefusal::unreadable
+                             ? "cannot read it"
+                             : "more bytes than the headless program plays back");
             return 2;
         }
         // Each log as in a program of its own: every game global as at start.
@@ -58,7 +52,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         const fs::path out = fs::path(argv[2]) / (log.stem().string() + ".json");
-        if (!writeText(out, formatState(describeState(lastFrame)))) {
+        if (!writeText(out.string(), formatState(describeState(lastFrame)))) {
             std::fprintf(stderr, "dusklin-replay: cannot write '%s'\n", out.string().c_str());
             return 1;
         }
