@@ -66,10 +66,12 @@ fuzz-packages: packages
 	@tools/install-packages $(FUZZ_PACKAGES)
 
 # Tests run on a build with AddressSanitizer and UndefinedBehaviorSanitizer. They run the fuzz
-# targets and the soak from the fuzz build.
+# targets and the soak from the fuzz build, the Windows programs from the mingw build and the page
+# from the browser build, wherever FUZZ, MINGW and WEB put them.
 build: packages
 	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DDUSKLIN_SANITIZE=ON \
-	      -DDUSKLIN_FUZZ_DIR=$(abspath $(FUZZ))
+	      -DDUSKLIN_FUZZ_DIR=$(abspath $(FUZZ)) -DDUSKLIN_MINGW_DIR=$(abspath $(MINGW)) \
+	      -DDUSKLIN_WEB_DIR=$(abspath $(WEB))
 	cmake --build $(BUILD) -j $(JOBS)
 
 release: packages

@@ -1,13 +1,13 @@
 # One step of the cross-build replays, by STEP:
-#   logs   SOAK records COUNT random key logs into WORK/logs
+#   logs   SOAK records COUNT random key logs into LOGS
 #   linux  HEADLESS replays every SHARDS-th log from SHARD, each state to WORK/linux/NAME.json
 #   wine   REPLAY (the Windows replayer) replays every log under Wine into WORK/wine, and each
 #          state must be the Linux one byte for byte
 cmake_minimum_required(VERSION 3.20)
-set(logDir ${WORK}/logs)
+set(logDir ${LOGS})
 
 if(STEP STREQUAL "logs")
-  file(REMOVE_RECURSE ${WORK})
+  file(REMOVE_RECURSE ${WORK} ${logDir})
   file(MAKE_DIRECTORY ${logDir})
   execute_process(COMMAND ${SOAK} --logs ${logDir} ${COUNT} RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
@@ -52,7 +52,8 @@ if(STEP STREQUAL "wine")
   file(REMOVE_RECURSE ${WORK}/wine)
   file(MAKE_DIRECTORY ${scratch})
   # Relative paths, which Windows and Wine read alike.
-  execute_process(COMMAND wine ${REPLAY} ../logs ../wine WORKING_DIRECTORY ${scratch}
+  file(RELATIVE_PATH logs ${scratch} ${logDir})
+  execute_process(COMMAND wine ${REPLAY} ${logs} ../wine WORKING_DIRECTORY ${scratch}
                   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
   execute_process(COMMAND wineserver -w)
   if(NOT result EQUAL 0)

@@ -6,9 +6,10 @@
 #                                       messages | recordings | hostile (or prefix)
 #                                 FRONT: sdl | wine
 #
-# Environment: DUSKLIN (the Linux program), DUSKLIN_EXE (the Windows program), HEADLESS (the
-# headless program), CLOSE_WINDOW (the helper that closes a window), WORK (a scratch folder),
-# WINEPREFIX (for wine); KEEP_FRAMES set keeps the capture files of a passing endings case.
+# Environment: DUSKLIN (the Linux program), DUSKLIN_EXE (the Windows program), DUSKLIN_REPLAY_EXE
+# (the Windows replayer), HEADLESS (the headless program), CLOSE_WINDOW (the helper that closes a
+# window), WORK (a scratch folder), WINEPREFIX (for wine), CROSS_LOGS (the key logs of the replays
+# case); KEEP_FRAMES set keeps the capture files of a passing endings case.
 set -u
 
 CASE=$1
@@ -521,9 +522,8 @@ case_hostile() {
     [ "$(head -c 2 dusklin0001.bmp 2>/dev/null)" = BM ] || fail "no capture after the blocked one: $(ls)"
 
     if [ "$FRONT" = wine ]; then
-        local replay
-        replay=$(dirname "$DUSKLIN_EXE")/../replay/dusklin-replay.exe
-        [ -f "$replay" ] || fail "$replay is missing: build it with 'make mingw'"
+        local replay=${DUSKLIN_REPLAY_EXE:-}
+        [ -f "$replay" ] || fail "the replayer '$replay' is missing: build it with 'make mingw'"
         mkdir -p logs/x.log
         timeout 60 wine "$replay" logs out >program.out 2>program.err
         local status=$?
