@@ -23,7 +23,8 @@ FUZZ_PACKAGES   = clang libclang-rt-14-dev
 # make fuzz runs each fuzz target this long; make soak plays this many keys.
 FUZZ_SECONDS ?= 300
 SOAK_KEYS    ?= 1000000
-FUZZ_TARGETS  = fuzz_keylog fuzz_keys
+# A fuzz target for each folder of seeds in tests/fuzz/corpus, as the CMake build has it.
+FUZZ_TARGETS  = $(sort $(notdir $(patsubst %/,%,$(wildcard tests/fuzz/corpus/*/))))
 
 CMAKE_COMMON = -G Ninja -DDUSKLIN_WERROR=$(WERROR)
 
@@ -112,11 +113,12 @@ fuzz-build: fuzz-packages
 	cmake --build $(FUZZ) -j $(JOBS)
 
 # Each target for FUZZ_SECONDS, growing its corpus in $(FUZZ)/corpus from the seeds in the repo;
-# a finding is written to $(FUZZ)/crash-* and stops the run.
+# a finding is written to $(FUZZ)/crash-* and stops the run. The tests' short runs read the same
+# flags file.
 fuzz: fuzz-build
-	@for t in $(FUZZ_TARGETS); do \
+	@flags=$$(grep '^-' tests/fuzz/flags.txt) && for t in $(FUZZ_TARGETS); do \
 	    mkdir -p $(FUZZ)/corpus/$$t && \
-	    $(FUZZ)/tests/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=60 \
+	    $(FUZZ)/tests/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) $$flags \
 	        -artifact_prefix=$(FUZZ)/ $(FUZZ)/corpus/$$t tests/fuzz/corpus/$$t || exit 1; \
 	done
 
