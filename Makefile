@@ -125,8 +125,9 @@ fuzz: fuzz-build
 soak: fuzz-build
 	$(FUZZ)/tests/soak/dusklin-soak $(SOAK_KEYS)
 
+# Everything the tests need is built first, so a test that would skip for want of it fails here.
 test: test-packages fuzz-build build mingw web-test-driver
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	DUSKLIN_REQUIRE_ALL_TESTS=1 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The benchmark's packages go in first, so that configuring the release build finds them.
 bench: bench-packages release

@@ -16,13 +16,13 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 
 // Without the browser build or its driver there is nothing to test: ctest counts that as
-// skipped, and make test builds both first.
-const skipped = 77;
+// skipped. make test builds both first and sets DUSKLIN_REQUIRE_ALL_TESTS, so there it fails.
+const skipped = process.env.DUSKLIN_REQUIRE_ALL_TESTS ? 1 : 77;
 let chromium;
 try {
   ({chromium} = require('playwright-core'));
 } catch (error) {
-  console.log('skipped: playwright-core is not installed (make web-test-driver)');
+  console.log('cannot run: playwright-core is not installed (make web-test-driver)');
   process.exit(skipped);
 }
 
@@ -531,7 +531,7 @@ const cases = {
 async function main() {
   const name = process.argv[2];
   if (!fs.existsSync(path.join(pageDir, 'dusklin.wasm'))) {
-    console.log(`skipped: ${pageDir} holds no built page (make web)`);
+    console.log(`cannot run: ${pageDir} holds no built page (make web)`);
     process.exit(skipped);
   }
   if (!cases[name]) throw new Error(`unknown case '${name}'; cases: ${Object.keys(cases).join(' ')}`);
