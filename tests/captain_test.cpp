@@ -378,6 +378,21 @@ TEST(Chasing, HeGreetsOnceCloseElseWalksOnOrGivesUpSilently) {
     }
 }
 
+TEST(Chasing, HeGreetsAHiddenPlayerHeRecognisesBeforeAskingWhetherHeLostHim) {
+    // Lit in a bush three squares east: after his step the player is two squares off, within
+    // recognition but hidden from sight, and not heard.
+    const Point player{13, 10};
+    Captain& captain = fieldCaptain(GuardState::Chasing, player, true);
+    cellAt(player).terrain = Terrain::Bush;
+    ASSERT_FALSE(canSeePlayerFrom({11, 10}, {1, 0}, GuardState::Chasing));
+    updateCaptains();
+    EXPECT_EQ(captain.position, (Point{11, 10}));
+    EXPECT_EQ(captain.state, GuardState::Patrolling);
+    EXPECT_EQ(captain.target, waypoint);
+    EXPECT_EQ(captain.greetCooldown, 30);
+    EXPECT_EQ(lastLine(), "Ah; it's you, sir.");
+}
+
 TEST(Walking, AStepOntoThePlayerIsRefusedButStillFacesThatWay) {
     // The player on his route just after a talk, so the Patrolling Captain holds still otherwise.
     openGround(9, 5, {4, 2});
@@ -460,5 +475,28 @@ TEST(Drawing, TheCaptainIsLightCyanWhereAGuardWouldBeLightMagenta) {
         const DrawnCell drawn = drawnAt(captain.position);
         EXPECT_EQ(drawn.glyph, c.glyph) << c.name;
         EXPECT_EQ(drawn.attribute, c.attribute) << c.name;
+    }
+}
+
+TEST(Drawing, CalmHeIsDimAgainTheTurnAfterHeSpoke) {
+    Captain& captain = fieldCaptain(GuardState::Watching, awaySquare, false);
+    captain.route = {captainSquare};
+    captain.routeIndex = 0;
+    captain.counter = 1;
+    cellAt(captain.position).seen = true;
+    const struct {
+        const char* name;
+        bool spoke;
+        int attribute;
+    } turns[] = {{"gives up aloud", true, 0x0B}, {"silent", false, 0x01}};
+    for (const auto& t : turns) {
+        popupList.clear();
+        updateCaptains();
+        EXPECT_EQ(captain.state, GuardState::Patrolling) << t.name;
+        EXPECT_EQ(captain.spoke, t.spoke) << t.name;
+        EXPECT_EQ(popupTexts(PopupKind::CaptainSpeech).size(), t.spoke ? 1u : 0u) << t.name;
+        vertexBatch.clear();
+        drawCaptains(cornerView());
+        EXPECT_EQ(drawnAt(captain.position).attribute, t.attribute) << t.name;
     }
 }

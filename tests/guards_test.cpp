@@ -243,6 +243,41 @@ TEST(Waiting, TheFirstThingPerceivedDecides) {
     }
 }
 
+TEST(Waiting, ASpottingGuardRaisesTheAlarmFromWhereItEndsItsMove) {
+    // The guard stands in a closed doorway, one bystander on each side of the door. Stepping out
+    // toward the player puts the door between the alarm and the guard behind it; knocking him
+    // from the doorway, it is heard on both sides.
+    const struct {
+        const char* name;
+        Point player, position;
+        bool behindAlarmed;
+    } cases[] = {
+        {"steps out", {8, 2}, {5, 2}, false},
+        {"knocks from the doorway", {5, 2}, {4, 2}, true},
+    };
+    for (const auto& c : cases) {
+        drawnMap({
+            "XXXXXXXXXXX",
+            "X...X.....X",
+            "X...-.....X",
+            "X...X.....X",
+            "XXXXXXXXXXX",
+        });
+        game.player = c.player;
+        cellAt(game.player).lit = true;
+        Guard& guard = putGuard({4, 2}, GuardState::Watching);
+        guard.counter = 3;
+        const Guard& behind = putGuard({2, 2});
+        const Guard& sameSide = putGuard({9, 3});
+
+        updateGuard(guard);
+        ASSERT_EQ(guard.state, GuardState::Chasing) << c.name;
+        EXPECT_EQ(guard.position, c.position) << c.name;
+        EXPECT_TRUE(sameSide.alarmPending) << c.name;
+        EXPECT_EQ(behind.alarmPending, c.behindAlarmed) << c.name;
+    }
+}
+
 // ---- Chasing --------------------------------------------------------------------------------
 
 TEST(Chasing, KnocksOrWalksAndEndsInSearchingOnlyWhenHeIsLost) {
@@ -675,6 +710,30 @@ TEST(Drawing, GuardGlyphAndColourFollowStateLightAndMemory) {
         const DrawnCell drawn = drawnAt(guard.position);
         EXPECT_EQ(drawn.glyph, c.glyph) << c.name;
         EXPECT_EQ(drawn.attribute, c.attribute) << c.name;
+    }
+}
+
+TEST(Drawing, ACalmGuardIsDimAgainTheTurnAfterItSpoke) {
+    // A Watching guard in the dark gives up aloud, bright while it speaks; its next, silent,
+    // turn on its one-point route shows it dim again.
+    openGround(21, 21, awaySquare);
+    Guard& guard = putGuard(guardSquare, GuardState::Watching);
+    guard.counter = 1;
+    cellAt(guard.position).seen = true;
+    const struct {
+        const char* name;
+        bool spoke;
+        int attribute;
+    } turns[] = {{"gives up aloud", true, 0x0D}, {"silent", false, 0x01}};
+    for (const auto& t : turns) {
+        popupList.clear();
+        updateGuards();
+        EXPECT_EQ(guard.state, GuardState::Patrolling) << t.name;
+        EXPECT_EQ(guard.spoke, t.spoke) << t.name;
+        EXPECT_EQ(popupTexts(PopupKind::GuardSpeech).size(), t.spoke ? 1u : 0u) << t.name;
+        vertexBatch.clear();
+        drawGuards(cornerView());
+        EXPECT_EQ(drawnAt(guard.position).attribute, t.attribute) << t.name;
     }
 }
 
