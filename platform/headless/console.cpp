@@ -12,6 +12,7 @@
 #include "game/keylog.h"
 #include "game/state.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/stop_signals.h"
 
 Script script;
 Frame lastFrame;
@@ -59,6 +60,7 @@ static bool paint() {
 // Down and up as a keyboard delivers them, Ctrl around the key when it is held with it; the
 // picture follows once the press is over, as a window's paint waits for an empty queue.
 static bool press(const KeyPress& key) {
+    if (stopSignal()) return false;
     if (pressStarting) pressStarting(key);
     if (key.ctrl) {
         keysHeld.insert(VK_CONTROL);
@@ -93,7 +95,7 @@ void runFrameLoop() {
     height = script.height;
     if (!paint()) return;
     if (!script.recordPath.empty() && !startRecording(script.recordPath.c_str(), currentSeed)) {
-        runError = "cannot write the key log '" + script.recordName + "'";
+        runError = "cannot write the key log '" + script.recordName + "' (" + recordingOpenProblem() + ")";
         return;
     }
     playScript();

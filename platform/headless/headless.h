@@ -48,6 +48,10 @@ extern bool (*pressDone)(const KeyPress& key);
 constexpr long maxPlaybackKeyBytes = 1000000;
 constexpr long maxPlaybackBytes = keyLogHeaderSize + maxPlaybackKeyBytes;
 
+// The most text of key names read from a keys file or standard input: a million of the longest
+// presses and their separators, about as many turns as the longest key log played back.
+constexpr long maxKeyTextBytes = 16000000;
+
 // Large enough for any screen, small enough that a picture fits in memory.
 constexpr int maxClientSize = 8192;
 

@@ -15,5 +15,8 @@ std::optional<std::vector<KeyPress>> parseKeyPresses(const std::string& text, st
 // On failure, badWord and badLine (from 1) locate the first word that is no key.
 std::optional<std::vector<KeyPress>> parseKeyText(const std::string& text, std::string& badWord,
                                                   int& badLine);
+// The text with every byte outside printable ASCII written as \xNN, so that a word read from a
+// file can be shown in a message without sending control codes to the terminal.
+std::string printableText(const std::string& text);
 // The name parseKeyPress reads back as the same press: "Ctrl+UP", "A", "F5", "#7".
 std::string keyPressName(const KeyPress& key);

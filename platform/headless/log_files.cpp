@@ -13,23 +13,25 @@ bool writeText(const std::string& fileName, const std::string& text) {
     return std::fclose(file) == 0 && written;
 }
 
-LogCheck checkPlaybackLog(const std::string& path) {
-    LogCheck check;
+std::string playbackRefusal(const std::string& path) {
+    const std::string name = "the key log '" + path + "'";
     // The type first: opening a FIFO would wait for a writer, and a device may never end.
-    check.kind = unplayableFileKind(path.c_str());
-    if (!check.kind.empty()) {
-        check.refusal = LogRefusal::notAFile;
-        return check;
-    }
+    if (const std::string kind = unplayableFileKind(path.c_str()); !kind.empty())
+        return "cannot read " + name + " (it is " + kind + ", not a file)";
     std::error_code error;
-    check.size = std::filesystem::file_size(path, error);
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
     std::FILE* file = error ? nullptr : std::fopen(path.c_str(), "rb");
-    if (!file) {
-        check.refusal = LogRefusal::unreadable;
-        return check;
-    }
+    if (!file) return "cannot read " + name;
+    unsigned char header[keyLogHeaderSize];
+    const std::size_t got = std::fread(header, 1, sizeof header, file);
     std::fclose(file);
     // Played to its end, so a log without bound would never finish.
-    if (check.size > std::uintmax_t(maxPlaybackBytes)) check.refusal = LogRefusal::tooLong;
-    return check;
+    if (size > std::uintmax_t(maxPlaybackBytes))
+        return name + " has " + std::to_string(size) + " bytes, more than the " +
+               std::to_string(maxPlaybackBytes) + " (its header and " + std::to_string(maxPlaybackKeyBytes) +
+               " key bytes) this program plays back";
+    // Without a seed there is no run to replay; the windows start a new game instead.
+    if (got < sizeof header)
+        return name + " is shorter than its " + std::to_string(keyLogHeaderSize) + "-byte header";
+    return "";
 }

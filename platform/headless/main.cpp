@@ -1,7 +1,9 @@
 // dusklin-headless: the game run as a window would run it, with key presses from the command
 // line and the picture, the state and the key log written to files.
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -19,6 +21,7 @@
 #include "platform/headless/log_files.h"
 #include "platform/headless/outputs.h"
 #include "platform/headless/state_json.h"
+#include "platform/headless/stop_signals.h"
 #include "platform/headless/trace.h"
 
 namespace fs = std::filesystem;
@@ -33,7 +36,8 @@ static const char* const usage =
     "                      with Ctrl, #NN for a raw code in decimal; names are case-insensitive;\n"
     "                      \"-\" reads them from standard input as --keys-file does\n"
     "  --keys-file F       key presses from file F: the same names, separated by spaces or newlines,\n"
-    "                      \"# ...\" a comment to the end of the line\n"
+    "                      \"# ...\" a comment to the end of the line; a regular file of at most %ld\n"
+    "                      bytes, as is standard input\n"
     "  --size WxH          client size in pixels (default 1024x768)\n"
     "  --screenshot F.png  the last painted frame, as PNG\n"
     "  --frames DIR        every painted frame, as DIR/frame0000.png, frame0001.png ...\n"
@@ -44,6 +48,10 @@ static const char* const usage =
     "                      phantoms as [x, y, state] or [x, y], said as [x, y, text] for every line\n"
     "                      said in the press's turn\n"
     "  --help, --version\n"
+    "Outputs appear under their names once complete, written beside them and renamed; a symbolic\n"
+    "link is written through (it stays a link), and a device, FIFO or terminal (/dev/stdout) is\n"
+    "written straight into. Two outputs naming one file are refused. A run that fails, or that\n"
+    "SIGINT, SIGTERM or SIGHUP stops, leaves no output but, when stopped, the key log recorded.\n"
     "The key log is played by pressing F12 once per record and once more to end the playback, so\n"
     "every --keys press is live. F3 writes dusklin0000.bmp ... into the working directory.\n"
     "The game's keys by name: move NUMPAD1-4 NUMPAD6-9 (or UP DOWN LEFT RIGHT HOME END PRIOR NEXT,\n"
@@ -56,21 +64,41 @@ struct Options {
 };
 
 static int fail(const std::string& problem) {
-    std::fprintf(stderr, "dusklin-headless: %s\n", problem.c_str());
+    // A stop by a signal is told once, by main, whatever it broke off.
+    if (!stopSignal()) std::fprintf(stderr, "dusklin-headless: %s\n", problem.c_str());
     return 2;
 }
 
-// Keys from a file or standard input, appended to the script; "" when they were read.
+// Keys from a file or standard input, appended to the script; "" when they were read. Bounded,
+// so that an endless source such as a device fails in a line instead of filling the memory.
 static std::string readKeyText(std::istream& in, const std::string& source) {
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text;
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        text.append(chunk, std::size_t(in.gcount()));
+        if (text.size() > std::size_t(maxKeyTextBytes))
+            return "the keys from " + source + " are more than the " + std::to_string(maxKeyTextBytes) +
+                   " bytes this program reads";
+    }
     if (in.bad()) return "cannot read the keys from " + source;
     std::string bad;
     int line = 0;
-    const auto keys = parseKeyText(text.str(), bad, line);
-    if (!keys) return "unknown key name '" + bad + "' on line " + std::to_string(line) + " of " + source;
+    const auto keys = parseKeyText(text, bad, line);
+    if (!keys)
+        return "unknown key name '" + printableText(bad) + "' on line " + std::to_string(line) + " of " +
+               source;
     script.keys.insert(script.keys.end(), keys->begin(), keys->end());
     return "";
+}
+
+static std::string readKeysFile(const std::string& path) {
+    const std::string name = "'" + path + "'";
+    // By its type, as a key log: a FIFO would wait for its writer, a device may never end.
+    if (const std::string kind = unplayableFileKind(path.c_str()); !kind.empty())
+        return "cannot read the keys file " + name + " (it is " + kind + ", not a file)";
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return "cannot read the keys file " + name;
+    return readKeyText(file, name);
 }
 
 // Positive sizes only: a zero size is a minimised window, which never paints.
@@ -93,6 +121,7 @@ static std::string frameName(int n) {
 }
 
 static Options options;
+static TempFiles* outputs = nullptr;
 static int framesWritten = 0;
 
 static Picture pictureOf(const Frame& frame) {
@@ -111,10 +140,13 @@ static bool onPaint() {
     const Picture picture = pictureOf(lastFrame);
     if (wantFrame) {
         const std::string path = (fs::path(options.framesDir) / frameName(framesWritten)).string();
-        if (!writeFileAtomically(path, [&](const std::string& name) { return savePng(name, picture); })) {
+        const OutputPlace place = placeOutput(path);
+        if (!writeOutput(place, [&](const std::string& name) { return savePng(name, picture); })) {
             runError = "cannot write the frame '" + path + "'";
             return false;
         }
+        // The frames of a run that fails are taken away again: a part of them would pass for all.
+        if (!place.direct) outputs->written.push_back(place.file);
         ++framesWritten;
     }
     if (frameCaptureOn) {
@@ -124,7 +156,10 @@ static bool onPaint() {
     return true;
 }
 
-int main(int argc, char** argv) {
+// What a run stopped by a signal kept, for main's line about it.
+static std::string keptOnStop = "nothing was written";
+
+static int run(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i], value;
         const bool takesValue = arg == "--seed" || arg == "--keys" || arg == "--keys-file" ||
@@ -133,9 +168,11 @@ int main(int argc, char** argv) {
         if (takesValue) {
             if (i + 1 >= argc) return fail("option " + arg + " needs a value");
             value = argv[++i];
+            const bool namesFile = arg != "--seed" && arg != "--keys" && arg != "--size";
+            if (namesFile && value.empty()) return fail("option " + arg + " needs a file name, not ''");
         }
         if (arg == "--help") {
-            std::printf(usage, maxPlaybackBytes);
+            std::printf(usage, maxPlaybackBytes, maxKeyTextBytes);
             return 0;
         } else if (arg == "--version") {
             std::printf("dusklin-headless %s\n", DUSKLIN_VERSION);
@@ -149,16 +186,11 @@ int main(int argc, char** argv) {
             if (const std::string problem = readKeyText(std::cin, "standard input"); !problem.empty())
                 return fail(problem);
         } else if (arg == "--keys-file") {
-            std::ifstream file(value, std::ios::binary);
-            std::error_code error;
-            if (!file || fs::is_directory(value, error))
-                return fail("cannot read the keys file '" + value + "'");
-            if (const std::string problem = readKeyText(file, "'" + value + "'"); !problem.empty())
-                return fail(problem);
+            if (const std::string problem = readKeysFile(value); !problem.empty()) return fail(problem);
         } else if (arg == "--keys") {
             std::string bad;
             const auto keys = parseKeyPresses(value, bad);
-            if (!keys) return fail("unknown key name '" + bad + "'");
+            if (!keys) return fail("unknown key name '" + printableText(bad) + "'");
             script.keys.insert(script.keys.end(), keys->begin(), keys->end());
         } else if (arg == "--size") {
             if (!parseSize(value, script.width, script.height))
@@ -182,53 +214,60 @@ int main(int argc, char** argv) {
             options.keyLog = arg;
         }
     }
+    if (stopSignal()) return 2;
 
     if (!options.keyLog.empty()) {
-        const LogCheck check = checkPlaybackLog(options.keyLog);
-        if (check.refusal == LogRefusal::notAFile)
-            return fail("cannot read the key log '" + options.keyLog + "' (it is " + check.kind +
-                        ", not a file)");
-        if (check.refusal == LogRefusal::unreadable)
-            return fail("cannot read the key log '" + options.keyLog + "'");
-        if (check.refusal == LogRefusal::tooLong)
-            return fail("the key log '" + options.keyLog + "' has " + std::to_string(check.size) +
-                        " bytes, more than the " + std::to_string(maxPlaybackBytes) + " (its header and " +
-                        std::to_string(maxPlaybackKeyBytes) + " key bytes) this program plays back");
+        if (const std::string refusal = playbackRefusal(options.keyLog); !refusal.empty())
+            return fail(refusal);
         // Nothing is recorded while a log plays back, so the new log could not replay this run.
         if (!options.writeLog.empty())
             return fail("a key log that is played back cannot be recorded again with --write-log");
-        std::ifstream log(options.keyLog, std::ios::binary);
-        char header[8];
-        if (!log.read(header, sizeof header))
-            return fail("the key log '" + options.keyLog + "' is shorter than its 8-byte header");
+        if (const std::string warning = playbackProblem(options.keyLog.c_str()); !warning.empty())
+            std::fprintf(stderr, "dusklin-headless: %s\n", warning.c_str());
         script.playBackLog = true;
     }
 
     // Every output is written beside its final name and renamed at the end, so a failed run
     // leaves none half-written; trying the names first fails before a long run.
     TempFiles temps;
-    for (const std::string* out : {&options.screenshot, &options.writeLog, &options.trace})
-        if (!out->empty() && !temps.reserve(*out)) return fail("cannot write '" + *out + "'");
-    if (!options.state.empty() && options.state != "-" && !temps.reserve(options.state))
-        return fail("cannot write '" + options.state + "'");
+    outputs = &temps;
+    const std::pair<const char*, const std::string*> named[] = {{"--screenshot", &options.screenshot},
+                                                                {"--write-log", &options.writeLog},
+                                                                {"--trace", &options.trace},
+                                                                {"--state", &options.state}};
+    for (const auto& [option, name] : named) {
+        if (name->empty() || (name == &options.state && *name == "-")) continue;
+        if (const std::string problem = temps.reserve(option, *name); !problem.empty()) return fail(problem);
+    }
     if (!options.framesDir.empty()) {
         std::error_code error;
+        for (fs::path folder = options.framesDir; !folder.empty() && !fs::exists(folder, error);
+             folder = folder.parent_path())
+            temps.madeFolders.push_back(folder.string());
         fs::create_directories(options.framesDir, error);
-        if (!fs::is_directory(options.framesDir))
+        if (!fs::is_directory(options.framesDir, error))
             return fail("cannot write frames into '" + options.framesDir + "'");
     }
     if (!options.writeLog.empty()) {
-        script.recordPath = temps.tempFor(options.writeLog);
+        script.recordPath = temps.fileFor(options.writeLog);
         script.recordName = options.writeLog;
     }
-    if (!options.trace.empty() && !startTrace(temps.tempFor(options.trace), options.keyLog))
+    if (!options.trace.empty() && !startTrace(temps.fileFor(options.trace), options.trace, options.keyLog))
         return fail("cannot write '" + options.trace + "'");
 
     framePainted = onPaint;
     gameMain(options.keyLog.c_str());
     const bool traced = finishTrace();
+    if (stopSignal()) {
+        // Every key pressed so far is in the recording, so it replays the run up to the stop.
+        if (!options.writeLog.empty() && runError.empty()) {
+            temps.commitOnly(options.writeLog);
+            keptOnStop = "the key log '" + options.writeLog + "' holds the keys pressed before it";
+        }
+        return 2;
+    }
     if (!runError.empty()) return fail(runError);
-    if (!traced) return fail("cannot write '" + options.trace + "'");
+    if (!traced) return fail("cannot write the trace '" + options.trace + "'");
 
     if (!options.screenshot.empty()) {
         const Picture picture = pictureOf(lastFrame);
@@ -238,13 +277,28 @@ int main(int argc, char** argv) {
     if (!options.state.empty()) {
         const std::string text = formatState(describeState(lastFrame));
         if (options.state == "-") {
-            std::fwrite(text.data(), 1, text.size(), stdout);
+            if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+                return fail("cannot write the state to standard output");
         } else if (!temps.write(options.state,
                                 [&](const std::string& name) { return writeText(name, text); })) {
             return fail("cannot write '" + options.state + "'");
         }
     }
+    if (stopSignal()) return 2;
     if (const std::string failed = temps.commit(); !failed.empty())
         return fail("cannot write '" + failed + "'");
     return 0;
+}
+
+int main(int argc, char** argv) {
+    catchStopSignals();
+    const int status = run(argc, argv);
+    if (const int signal = stopSignal()) {
+        // A reader that went away needs no word, as for any program in a pipe.
+        if (signal != SIGPIPE)
+            std::fprintf(stderr, "dusklin-headless: stopped by signal %d (%s); %s\n", signal,
+                         strsignal(signal), keptOnStop.c_str());
+        raiseStopSignal();
+    }
+    return status;
 }

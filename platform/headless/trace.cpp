@@ -72,10 +72,10 @@ static bool pressDoneTraced(const KeyPress& pressed) {
     return true;
 }
 
-bool startTrace(const std::string& fileName, const std::string& keyLog) {
+bool startTrace(const std::string& fileName, const std::string& name, const std::string& keyLog) {
     traceFile = std::fopen(fileName.c_str(), "wb");
     if (!traceFile) return false;
-    traceName = fileName;
+    traceName = name;
     logRecords.clear();
     nextRecord = 0;
     if (!keyLog.empty()) {

@@ -32,16 +32,13 @@ int main(int argc, char** argv) {
     std::sort(logs.begin(), logs.end());
     fs::create_directories(argv[2], error);
     for (const fs::path& log : logs) {
-        // As the headless program: a log that would not play back, or not to an end, is refused.
-        if (const LogCheck check = checkPlaybackLog(log.string()); check.refusal != LogRefusal::none) {
-            std::fprintf(stderr, "dusklin-replay: %s: %s\n", log.string().c_str(),
-                         check.refusal == LogRefusal::notAFile
-                             ? ("it is " + check.kind + ", not a key log").c_str()
-                         : check.refusal == LogRefusal::unreadable
-                             ? "cannot read it"
-                             : "more bytes than the headless program plays back");
+        // As the headless program: the same refusals and warnings, in the same words.
+        if (const std::string refusal = playbackRefusal(log.string()); !refusal.empty()) {
+            std::fprintf(stderr, "dusklin-replay: %s\n", refusal.c_str());
             return 2;
         }
+        if (const std::string warning = playbackProblem(log.string().c_str()); !warning.empty())
+            std::fprintf(stderr, "dusklin-replay: %s\n", warning.c_str());
         // Each log as in a program of its own: every game global as at start.
         resetGameGlobalsOnly(0, 0);
         script = Script{};

@@ -3,7 +3,48 @@
 #   linux  HEADLESS replays every SHARDS-th log from SHARD, each state to WORK/linux/NAME.json
 #   wine   REPLAY (the Windows replayer) replays every log under Wine into WORK/wine, and each
 #          state must be the Linux one byte for byte
+#   refusals  HEADLESS and REPLAY each play hostile logs in WORK: the same status, the same words
 cmake_minimum_required(VERSION 3.20)
+
+if(STEP STREQUAL "refusals")
+  if(NOT EXISTS ${REPLAY})
+    message(FATAL_ERROR "no Windows replayer at ${REPLAY}: run make mingw")
+  endif()
+  file(REMOVE_RECURSE ${WORK})
+  # A folder a case, each holding one log: none, too short, text (of another version, with no
+  # F3 in it that would write captures), above the bound, and a folder.
+  set(cases empty short text huge folder)
+  foreach(case ${cases})
+    file(MAKE_DIRECTORY ${WORK}/${case})
+  endforeach()
+  file(WRITE ${WORK}/empty/run.log "")
+  file(WRITE ${WORK}/short/run.log "abcde")
+  file(WRITE ${WORK}/text/run.log "Not a key log at all.\n")
+  execute_process(COMMAND truncate -s 1000009 ${WORK}/huge/run.log)
+  file(MAKE_DIRECTORY ${WORK}/folder/run.log)
+  foreach(case ${cases})
+    execute_process(COMMAND ${HEADLESS} ${case}/run.log --state ${case}-linux.json WORKING_DIRECTORY ${WORK}
+                    RESULT_VARIABLE linuxStatus OUTPUT_QUIET ERROR_VARIABLE linuxSaid)
+    execute_process(COMMAND wine ${REPLAY} ${case} ${case}-wine WORKING_DIRECTORY ${WORK}
+                    RESULT_VARIABLE wineStatus OUTPUT_QUIET ERROR_VARIABLE wineSaid)
+    string(REPLACE "dusklin-headless: " "" linuxSaid "${linuxSaid}")
+    string(REPLACE "dusklin-replay: " "" wineSaid "${wineSaid}")
+    string(REPLACE "\\" "/" wineSaid "${wineSaid}")
+    string(REPLACE "\r" "" wineSaid "${wineSaid}")
+    if(linuxSaid STREQUAL "" OR NOT linuxSaid STREQUAL wineSaid OR NOT linuxStatus STREQUAL wineStatus)
+      message(SEND_ERROR "${case}: Linux ended with ${linuxStatus} saying\n${linuxSaid}\n"
+                         "Windows with ${wineStatus} saying\n${wineSaid}")
+    endif()
+  endforeach()
+  # What a warned-of log plays back to is the same too.
+  file(SHA256 ${WORK}/text-linux.json linuxDigest)
+  file(SHA256 ${WORK}/text-wine/run.json windowsDigest)
+  if(NOT linuxDigest STREQUAL windowsDigest)
+    message(SEND_ERROR "the text log replays to other states: diff ${WORK}/text-linux.json ${WORK}/text-wine/run.json")
+  endif()
+  execute_process(COMMAND wineserver -w)
+  return()
+endif()
 set(logDir ${LOGS})
 
 if(STEP STREQUAL "logs")

@@ -266,6 +266,136 @@ elseif(CASE STREQUAL "capture_blocked")
     message(FATAL_ERROR "dusklin0001.bmp starts '${header}'")
   endif()
 
+elseif(CASE STREQUAL "outputs_written_through")
+  # A link is written through and stays a link; a link to a name not there makes that file.
+  file(WRITE ${SCRATCH}/target.json "old")
+  file(CREATE_LINK target.json ${SCRATCH}/link.json SYMBOLIC)
+  file(CREATE_LINK made.jsonl ${SCRATCH}/dangling.jsonl SYMBOLIC)
+  run(--seed 1 --keys SPACE --state link.json --trace dangling.jsonl)
+  expect_rc(0)
+  if(NOT IS_SYMLINK ${SCRATCH}/link.json OR NOT IS_SYMLINK ${SCRATCH}/dangling.jsonl)
+    message(FATAL_ERROR "an output replaced the link it was given")
+  endif()
+  file(READ ${SCRATCH}/target.json state)
+  json_get(seed "${state}" seed)
+  file(STRINGS ${SCRATCH}/made.jsonl trace)
+  if(NOT seed EQUAL 1 OR NOT trace MATCHES "\"key\":\"SPACE\"")
+    message(FATAL_ERROR "not written through the links: seed ${seed}, trace ${trace}")
+  endif()
+  # A FIFO is written into, for the reader on its other end, and stays a FIFO.
+  execute_process(COMMAND bash -c "mkfifo pipe && { cat pipe > got.json & \"$0\" --seed 1 --state pipe; s=$?; wait; test -p pipe && exit $s; }"
+                  ${PROGRAM} WORKING_DIRECTORY ${SCRATCH} TIMEOUT 60 RESULT_VARIABLE rc ERROR_VARIABLE err)
+  expect_rc(0)
+  file(READ ${SCRATCH}/got.json state)
+  json_get(seed "${state}" seed)
+  # Standard output through its name in /proc, as `tee /dev/stdout` writes it.
+  run(--seed 2 --state /proc/self/fd/1)
+  expect_rc(0)
+  json_get(seed2 "${out}" seed)
+  if(NOT seed EQUAL 1 OR NOT seed2 EQUAL 2)
+    message(FATAL_ERROR "the FIFO's reader got seed ${seed}, standard output seed ${seed2}")
+  endif()
+  # A device that fails as a full disk does: the link to it stays, and the run fails.
+  file(CREATE_LINK /dev/full ${SCRATCH}/full.png SYMBOLIC)
+  run(--seed 1 --size 64x48 --screenshot full.png)
+  expect_refused("cannot write 'full.png'" target.json link.json made.jsonl dangling.jsonl got.json pipe full.png)
+  if(NOT IS_SYMLINK ${SCRATCH}/full.png)
+    message(FATAL_ERROR "the link to /dev/full was replaced")
+  endif()
+
+elseif(CASE STREQUAL "same_file_twice")
+  # Each case: two outputs that name one file, separated by commas. Nothing may be written.
+  file(CREATE_LINK both.out ${SCRATCH}/alias.out SYMBOLIC)
+  set(pairs "--state,same.out,--trace,same.out" "--screenshot,a.png,--state,./a.png"
+            "--write-log,both.out,--trace,alias.out" "--state,x/../same.out,--screenshot,same.out")
+  file(MAKE_DIRECTORY ${SCRATCH}/x)
+  foreach(pair ${pairs})
+    string(REPLACE "," ";" args "${pair}")
+    run(--seed 1 --keys SPACE ${args})
+    expect_refused("--[a-z-]+ and --[a-z-]+ name the same file '" alias.out x)
+  endforeach()
+
+elseif(CASE STREQUAL "stopped_by_signal")
+  # A run stopped part-way leaves none of its outputs, not even a temporary file, but keeps the
+  # key log of the keys pressed so far, which replays.
+  string(REPEAT "NUMPAD5 " 300000 many)
+  file(WRITE ${SCRATCH}/many.keys "${many}\n")
+  foreach(signal INT:2 TERM:15 HUP:1)
+    string(REPLACE ":" ";" signal "${signal}")
+    list(POP_BACK signal number)
+    # Job control, or the shell would start the run with SIGINT ignored.
+    execute_process(COMMAND bash -c [=[
+      set -m
+      "$0" --seed 1 --size 64x48 --keys-file many.keys --state s.json --screenshot p.png \
+          --trace t.jsonl --write-log k.log --frames out & pid=$!
+      for _ in $(seq 1200); do
+        [ "$(stat -c %s k.log.tmp$pid 2>/dev/null || echo 0)" -gt 40 ] && break
+        sleep 0.05
+      done
+      kill -$1 $pid
+      wait $pid]=] ${PROGRAM} ${signal}
+      WORKING_DIRECTORY ${SCRATCH} TIMEOUT 120 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    math(EXPR byTheSignal "128 + ${number}")
+    if(NOT rc EQUAL byTheSignal)
+      message(FATAL_ERROR "SIG${signal}: exit status ${rc}, not ${byTheSignal} as by the signal\n${err}")
+    endif()
+    expect_match(err "^dusklin-headless: stopped by signal [0-9]+ \\([^)]+\\); the key log 'k\\.log' holds the keys pressed before it\n")
+    file(GLOB left RELATIVE ${SCRATCH} ${SCRATCH}/*)
+    if(NOT left STREQUAL "k.log;many.keys")
+      message(FATAL_ERROR "SIG${signal} left: ${left}")
+    endif()
+    file(READ ${SCRATCH}/k.log keys OFFSET 8)
+    if(NOT keys MATCHES "^e+$")
+      message(FATAL_ERROR "the key log kept after SIG${signal} is no run of NUMPAD5: ${keys}")
+    endif()
+    run(k.log --state replayed.json)
+    expect_rc(0)
+    file(REMOVE ${SCRATCH}/k.log ${SCRATCH}/replayed.json)
+  endforeach()
+
+elseif(CASE STREQUAL "endless_keys")
+  # Keys that never end are refused by their type or cut at the bound, never read without end.
+  execute_process(COMMAND mkfifo ${SCRATCH}/pipe.keys)
+  run_bounded(--keys-file pipe.keys --state s.json)
+  expect_refused("cannot read the keys file 'pipe.keys' \\(it is a FIFO, not a file\\)" pipe.keys)
+  run_bounded(--keys-file /dev/zero --state s.json)
+  expect_refused("cannot read the keys file '/dev/zero' \\(it is a device, not a file\\)" pipe.keys)
+  execute_process(COMMAND ${PROGRAM} --keys - --state s.json WORKING_DIRECTORY ${SCRATCH} INPUT_FILE /dev/zero
+    TIMEOUT 60 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  expect_refused("the keys from standard input are more than the 16000000 bytes" pipe.keys)
+  execute_process(COMMAND truncate -s 16000001 ${SCRATCH}/huge.keys)
+  run_bounded(--keys-file huge.keys --state s.json)
+  expect_refused("the keys from 'huge.keys' are more than the 16000000 bytes" pipe.keys huge.keys)
+  file(WRITE ${SCRATCH}/bound.keys "SPACE")
+  execute_process(COMMAND truncate -s 16000000 ${SCRATCH}/bound.keys)
+  run_bounded(--keys-file bound.keys --state s.json)
+  expect_refused("unknown key name 'SPACE\\\\x00" pipe.keys huge.keys bound.keys)
+
+elseif(CASE STREQUAL "no_file_name")
+  # An output or keys file named by an empty word is an error, not an option left out.
+  foreach(option --state --screenshot --trace --write-log --frames --keys-file)
+    execute_process(COMMAND ${PROGRAM} --seed 1 ${option} "" WORKING_DIRECTORY ${SCRATCH}
+      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    expect_refused("option ${option} needs a file name")
+  endforeach()
+
+elseif(CASE STREQUAL "control_bytes_not_echoed")
+  # A key name from a file is shown with its control bytes written out, never sent to the terminal.
+  string(ASCII 27 esc)
+  string(ASCII 7 bell)
+  file(WRITE ${SCRATCH}/escape.keys "UP ${esc}[2J${esc}]0;owned${bell}\n")
+  run(--keys-file escape.keys)
+  expect_refused("unknown key name '\\\\x1b\\[2J\\\\x1b\\]0;owned\\\\x07' on line 1 of 'escape.keys'" escape.keys)
+
+elseif(CASE STREQUAL "trace_write_fails")
+  # Files may grow to 1 kB only: the trace fails part-way, and its message names the trace.
+  string(REPEAT "NUMPAD5 " 100 many)
+  file(WRITE ${SCRATCH}/many.keys "${many}\n")
+  execute_process(COMMAND bash -c "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""
+            ${PROGRAM} --seed 3 --keys-file many.keys --trace t.jsonl
+    WORKING_DIRECTORY ${SCRATCH} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  expect_refused("cannot write the trace 't\\.jsonl'" many.keys)
+
 elseif(CASE STREQUAL "replay_not_recorded_again")
   run(--seed 5 --keys "Ctrl+D SPACE" --write-log a.log)
   expect_rc(0)
@@ -276,8 +406,23 @@ elseif(CASE STREQUAL "unwritable_frame")
   # A frame whose name is taken by a folder is an error, not a gap in the frames.
   file(MAKE_DIRECTORY ${SCRATCH}/out/frame0001.png)
   run(--seed 1 --size 64x48 --keys "SPACE SPACE" --frames out)
-  expect_rc(2)
-  expect_match(err "cannot write the frame 'out/frame0001.png'")
+  expect_refused("cannot write the frame 'out/frame0001.png'" out)
+  file(GLOB left RELATIVE ${SCRATCH}/out ${SCRATCH}/out/*)
+  if(NOT left STREQUAL "frame0001.png")
+    message(FATAL_ERROR "a failed run left its frames: ${left}")
+  endif()
+  # A disk that fills up at the third frame, and a folder the run made: neither stays.
+  file(REMOVE_RECURSE ${SCRATCH}/out)
+  file(MAKE_DIRECTORY ${SCRATCH}/full)
+  file(CREATE_LINK /dev/full ${SCRATCH}/full/frame0002.png SYMBOLIC)
+  run(--seed 1 --size 64x48 --keys "SPACE SPACE SPACE" --frames full)
+  expect_refused("cannot write the frame 'full/frame0002.png'" full)
+  file(GLOB left RELATIVE ${SCRATCH}/full ${SCRATCH}/full/*)
+  if(NOT left STREQUAL "frame0002.png" OR NOT IS_SYMLINK ${SCRATCH}/full/frame0002.png)
+    message(FATAL_ERROR "after a full disk the frames folder holds: ${left}")
+  endif()
+  run(--seed 1 --size 64x48 --keys "SPACE" --frames made/frames --trace /dev/full)
+  expect_refused("cannot write the trace '/dev/full'" full)
 
 elseif(CASE STREQUAL "no_output_moved_when_one_fails")
   # The key log's name is taken by a folder, found only when the outputs are moved into place.
@@ -412,16 +557,18 @@ elseif(CASE STREQUAL "live_keys_after_log")
 elseif(CASE STREQUAL "debug_output")
   # Debug lines reach standard error only when DUSKLIN_DEBUG is set.
   # A header of version 1 and seed 5, no records.
+  # The player is warned of a log of another version whatever the debug setting, as in a window.
   file(COPY_FILE ${FIXTURES}/version1.log ${SCRATCH}/v1.log)
+  set(warning "dusklin-headless: the key log 'v1.log' has version 1, not 0, and may be no key log at all; it is played back anyway\n")
   run(v1.log --keys "F5")
   expect_rc(0)
-  if(NOT err STREQUAL "")
-    message(FATAL_ERROR "debug lines without DUSKLIN_DEBUG:\n${err}")
+  if(NOT err STREQUAL warning)
+    message(FATAL_ERROR "expected only the warning without DUSKLIN_DEBUG:\n${err}")
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E env DUSKLIN_DEBUG=1 ${PROGRAM} v1.log --keys "F5 Ctrl+F5"
     WORKING_DIRECTORY ${SCRATCH} RESULT_VARIABLE rc ERROR_VARIABLE err)
   expect_rc(0)
-  if(NOT err STREQUAL "Log file version mismatch: expected 0, got 1\nKey 116 pressed\nKey Ctrl+116 pressed\n")
+  if(NOT err STREQUAL "${warning}Log file version mismatch: expected 0, got 1\nKey 116 pressed\nKey Ctrl+116 pressed\n")
     message(FATAL_ERROR "unexpected debug lines:\n${err}")
   endif()
 

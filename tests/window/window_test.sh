@@ -528,7 +528,7 @@ case_hostile() {
         timeout 60 wine "$replay" logs out >program.out 2>program.err
         local status=$?
         [ "$status" = 2 ] || fail "the replayer ended with status $status: $(cat program.err)"
-        expect_said "^dusklin-replay: logs.x\.log: it is a folder, not a key log$"
+        expect_said "^dusklin-replay: cannot read the key log 'logs.x\.log' \(it is a folder, not a file\)$"
     fi
 }
 
