@@ -3,6 +3,7 @@
 // the calls below reach through the Module object.
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,7 @@ EM_JS(void, pageOfferFile, (const char* path, const char* type),
 EM_JS(void, pageRunOver, (), { Module.runOver(); });
 EM_JS(void, pageReplayEnded, (), { Module.replayEnded(); });
 EM_JS(void, pageDebugText, (const char* text), { console.debug(UTF8ToString(text)); });
+EM_JS(void, pagePlaybackWarning, (const char* text), { Module.playbackWarning(UTF8ToString(text)); });
 
 namespace {
 
@@ -152,9 +154,22 @@ std::vector<uint8_t> readFile(const char* path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// What playbackProblem says about the log at path, for the page's line. The game names the log by
+// its path; a link that gives no file's name has none the player knows, so it is the link's.
+std::string playbackWarning(const char* path, bool fromLink) {
+    std::string problem = playbackProblem(path);
+    const std::string named = std::string("the key log '") + path + "'";
+    if (fromLink && problem.compare(0, named.size(), named) == 0)
+        problem.replace(0, named.size(), "the link's key log");
+    return problem;
+}
+
 }  // namespace
 
 void runFrameLoop() {
+    // The page may have put the log in a folder of its own to give it its file's name; captured
+    // frames go to the root, where they cannot overwrite the log being played.
+    chdir("/");
     // Recording waits for the first game, which only gameMain can seed.
     startRecording(recordPath, currentSeed);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
@@ -227,14 +242,21 @@ EMSCRIPTEN_KEEPALIVE void dusklin_press_key(int virtualKey, int ctrl) {
 EMSCRIPTEN_KEEPALIVE int dusklin_paint_pending() { return redrawPending ? 1 : 0; }
 }
 
-// The page passes --seed N or the path of a key log it has put into the file system.
+// The page passes --seed N, or --log and the path of a key log it has put into the file system
+// (any name, even one like an option), after --link when the log came from a link that gives no
+// file's name.
 int main(int argc, char** argv) {
     const char* keyLog = "";
+    bool fromLink = false;
     for (int i = 1; i < argc; ++i) {
         uint32_t seed = 0;
         if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc && parseSeed(argv[i + 1], seed)) {
             firstSeed = seed;
             ++i;
+        } else if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc) {
+            keyLog = argv[++i];
+        } else if (std::strcmp(argv[i], "--link") == 0) {
+            fromLink = true;
         } else {
             keyLog = argv[i];
         }
@@ -242,6 +264,8 @@ int main(int argc, char** argv) {
     if (*keyLog) {
         playedLog = readFile(keyLog);
         if (playedLog.size() < std::size_t(keyLogHeaderSize)) playedLog.clear();
+        if (const std::string warning = playbackWarning(keyLog, fromLink); !warning.empty())
+            pagePlaybackWarning(warning.c_str());
     }
     vertexBatch.reserve(vertexBatchReserve);
     return gameMain(keyLog);

@@ -240,6 +240,27 @@ function base64url(bytes) {
   return bytes.toString('base64').replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
 }
 
+// A file handed to the page as a player hands it over, by its Replay button or by a drop; the
+// page loads again to replay it.
+async function pickFile(browser, name, bytes) {
+  const page = await openPage(browser, '/?seed=1', 1024, 768);
+  await Promise.all([page.waitForEvent('load'),
+                     page.setInputFiles('#file', {name, mimeType: 'application/octet-stream', buffer: bytes})]);
+  await settled(page);
+  return page;
+}
+
+async function dropFile(browser, name, bytes) {
+  const page = await openPage(browser, '/?seed=1', 1024, 768);
+  await Promise.all([page.waitForEvent('load'), page.evaluate(([name, bytes]) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(bytes)], name));
+    window.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, cancelable: true}));
+  }, [name, [...bytes]])]);
+  await settled(page);
+  return page;
+}
+
 // Presses keys that the playback replaces until it has played every record and ended.
 async function playToTheEnd(page, log) {
   let records = 0;
@@ -372,26 +393,12 @@ const cases = {
     const expected = headlessPicture([logFile], 1024, 768);
     const routes = {
       link: async () => openPage(browser, '/#log=' + base64url(log), 1024, 768),
-      picker: async () => {
-        const page = await openPage(browser, '/?seed=1', 1024, 768);
-        await Promise.all([page.waitForEvent('load'), page.setInputFiles('#file', logFile)]);
-        await settled(page);
-        return page;
-      },
-      drop: async () => {
-        const page = await openPage(browser, '/?seed=1', 1024, 768);
-        await Promise.all([page.waitForEvent('load'), page.evaluate(bytes => {
-          const transfer = new DataTransfer();
-          transfer.items.add(new File([new Uint8Array(bytes)], 'run.log'));
-          window.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, cancelable: true}));
-        }, [...log])]);
-        await settled(page);
-        return page;
-      },
+      picker: async () => pickFile(browser, 'run.log', log),
+      drop: async () => dropFile(browser, 'run.log', log),
     };
     for (const [route, open] of Object.entries(routes)) {
       const page = await open();
-      assert.match(await page.textContent('#line'), /Replaying/, route);
+      assert.match(await page.textContent('#line'), /^Replaying/, `${route}: a log of this version has no warning`);
       await playToTheEnd(page, log);
       expectSamePicture(await canvasPicture(page), expected, `replayed from the ${route}`);
       assert.ok((await download(page, 'download')).bytes.equals(log), `${route}: the replayed run downloads as its log`);
@@ -477,6 +484,16 @@ const cases = {
     expectSamePicture(decodeBmp(fs.readFileSync(bmp)), await canvasPicture(page), 'the captured frame');
     const [next] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Numpad2')]);
     assert.equal(next.suggestedFilename(), 'dusklin0001.bmp', 'the numbering goes on');
+
+    // A replayed file keeps its name, and frames captured meanwhile do not overwrite it.
+    const log = headlessLog(5, ['F3', 'NUMPAD8', 'NUMPAD8', 'NUMPAD6']);
+    const replayed = await dropFile(browser, 'dusklin0000.bmp', log);
+    await playToTheEnd(replayed, log);
+    const runSaved = replayed.waitForEvent('download', file => file.suggestedFilename() === 'dusklin.log');
+    const [run] = await Promise.all([runSaved, replayed.click('#download')]);
+    const runFile = scratch('replayed.log');
+    await run.saveAs(runFile);
+    assert.ok(fs.readFileSync(runFile).equals(log), 'the replayed run downloads as its log');
   },
 
   // Every golden replay with a picture, shared as a link and played to its end, ends on the
@@ -511,13 +528,88 @@ const cases = {
     assert.ok(played > 0, 'goldens.txt names no replay with a picture');
   },
 
+  // A file or link that is no key log of this version is played back anyway; the line says so
+  // first, in the game's words, naming the log as the player knows it, then how to replay.
+  async warning(browser) {
+    const text = Buffer.from('notes: hide in the shade\n');
+    const png = Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex');
+    const link = (bytes, name) => async () =>
+      openPage(browser, '/#log=' + base64url(bytes) + (name === undefined ? '' : '&name=' + encodeURIComponent(name)),
+               1024, 768);
+    const logs = [
+      {route: 'drop', open: () => dropFile(browser, 'my run.txt', text), bytes: text, named: "The key log 'my run.txt'"},
+      {route: 'picker', open: () => pickFile(browser, 'frame.png', png), bytes: png, named: "The key log 'frame.png'"},
+      {route: 'link', open: link(text), bytes: text, named: "The link's key log"},
+      {route: 'link with a name', open: link(png, 'frame.png'), bytes: png, named: "The key log 'frame.png'"},
+      // A name that is no file's name is not taken.
+      {route: 'link with a path', open: link(text, '../run.log'), bytes: text, named: "The link's key log"},
+    ];
+    for (const l of logs) {
+      const page = await l.open();
+      const warning = `${l.named} has version ${l.bytes.readInt32LE(0)}, not 0, and may be no key log at all; ` +
+                      'it is played back anyway. ';
+      const shown = await page.textContent('#line');
+      assert.ok(shown.startsWith(warning), `${l.route}: the line says "${shown}"`);
+      assert.match(shown.slice(warning.length), /^Replaying a run: each key you press/, l.route);
+      // A narrow page cuts the line short; the pointer resting on it shows all of it.
+      assert.equal(await page.getAttribute('#line', 'title'), shown, l.route);
+      const logFile = scratch('suspicious.log');
+      fs.writeFileSync(logFile, l.bytes);
+      await playToTheEnd(page, l.bytes);
+      expectSamePicture(await canvasPicture(page), headlessPicture([logFile], 1024, 768), `${l.route}: played back`);
+      assert.deepEqual(page.errors, [], l.route);
+      await page.close();
+    }
+  },
+
+  // Links hold the log in standard base64 or base64url, padded or not, as encoders write it, and
+  // replay the same run; a seed given more than once counts as the last one, as --seed does.
+  async addressForms(browser) {
+    const log = headlessLog(48911, ['NUMPAD8', 'NUMPAD8', 'NUMPAD6', 'Ctrl+D', 'K']);
+    const padded = log.toString('base64');
+    assert.match(padded, /\+/);  // the fixture holds each character the alphabets differ in
+    assert.match(padded, /\//);
+    assert.match(padded, /[^=]=$/);
+    const logFile = scratch('forms.log');
+    fs.writeFileSync(logFile, log);
+    const replayed = headlessPicture([logFile], 640, 480);
+    const forms = {
+      'standard, padded': padded,
+      standard: padded.replace(/=+$/, ''),
+      'base64url, padded': padded.replace(/\+/g, '-').replace(/\//g, '_'),
+      base64url: base64url(log),
+    };
+    for (const [form, encoded] of Object.entries(forms)) {
+      const page = await openPage(browser, '/#log=' + encoded, 640, 480);
+      assert.match(await page.textContent('#line'), /^Replaying/, form);
+      await playToTheEnd(page, log);
+      expectSamePicture(await canvasPicture(page), replayed, `replayed from a ${form} link`);
+      assert.ok((await download(page, 'download')).bytes.equals(log), `${form}: the replayed run downloads as its log`);
+      await page.close();
+    }
+    for (const seeds of [[1, 2], ['abc', 9]]) {
+      const page = await openPage(browser, '/?' + seeds.map(s => 'seed=' + s).join('&'), 640, 480);
+      const last = seeds[seeds.length - 1];
+      expectSamePicture(await canvasPicture(page), headlessPicture(['--seed', String(last)], 640, 480),
+                        `seeds ${seeds.join(', ')}`);
+      assert.match(await page.textContent('#line'), /^Press F1/, `seeds ${seeds.join(', ')}`);
+      await page.close();
+    }
+  },
+
   // Addresses that hold no seed or no log still give a game, and say why.
   async badAddress(browser) {
     const addresses = [
       {address: '/?seed=abc', says: /seed must be a whole number/},
       {address: '/?seed=4294967296', says: /seed must be a whole number/},
+      {address: '/?seed=5&seed=abc', says: /seed must be a whole number/},
       {address: '/#log=***', says: /no key log/},
       {address: '/#log=AAAA', says: /no key log/},
+      // Padding only where it belongs, and nothing after the log but the file's name.
+      {address: '/#log=AAAAAAAAAAA==', says: /no key log/},
+      {address: '/#log=AAAAAAAAAA=', says: /no key log/},
+      {address: '/#log=AAAAAAAA=AAA', says: /no key log/},
+      {address: '/#log=AAAAAAAAAAAA&seed=1', says: /no key log/},
     ];
     for (const a of addresses) {
       const page = await openPage(browser, a.address, 640, 480);

@@ -3,7 +3,9 @@
 // replays from a file or a link, and saved pictures. The game itself is dusklin.js.
 
 const cellSize = 16;
+// A link's log, and a file's under its own name in a folder of its own.
 const replayPath = '/replay.log';
+const replayFolder = '/replay';
 const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d');
 const line = document.getElementById('line');
@@ -12,7 +14,8 @@ const bar = document.getElementById('bar');
 const helpLine = 'Press F1 for help.';
 const replayLine = 'Replaying a run: each key you press plays the next recorded key; Esc takes over. F1: help.';
 
-// Key logs travel in links as base64url, without padding.
+// The page writes key logs into links as base64url, without padding; it reads standard base64
+// too, padded or not, as common encoders write it.
 function encodeLog(bytes) {
   let text = '';
   for (const b of bytes) text += String.fromCharCode(b);
@@ -20,8 +23,9 @@ function encodeLog(bytes) {
 }
 
 function decodeLog(text) {
-  if (!/^[A-Za-z0-9_-]*$/.test(text)) return null;
+  if (!/^[A-Za-z0-9+/_-]*={0,2}$/.test(text)) return null;
   try {
+    // atob takes padding only where it belongs.
     const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
     return Uint8Array.from(binary, c => c.charCodeAt(0));
   } catch (e) {
@@ -39,37 +43,60 @@ function saveBlob(blob, name) {
   setTimeout(() => URL.revokeObjectURL(a.href), 60000);
 }
 
-function say(text) { line.textContent = text; }
+// The line may be cut short on a narrow page; all of it shows when the pointer rests on it.
+function say(text) {
+  line.textContent = text;
+  line.title = text;
+}
 
-// A replay starts a program afresh, so the page is loaded again with the log in its address.
-function replay(bytes) {
-  history.replaceState(null, '', location.pathname + '#log=' + encodeLog(bytes));
+// A replay starts a program afresh, so the page is loaded again with the log in its address,
+// and the file's name after it, by which the game names the log: #log=LOG&name=NAME.
+function replay(bytes, name) {
+  const address = location.pathname + '#log=' + encodeLog(bytes) + '&name=' + encodeURIComponent(name);
+  history.replaceState(null, '', address);
   location.reload();
+}
+
+// The name a link gives its log, if it is one a file can have; a link without one is the
+// link's key log.
+function fileName(text) {
+  if (text === undefined) return null;
+  let name;
+  try {
+    name = decodeURIComponent(text);
+  } catch (e) {
+    return null;
+  }
+  if (name === '' || name === '.' || name === '..' || /[\/\0]/.test(name) || name.length > 255) return null;
+  return name;
 }
 
 function startFromAddress() {
   const args = [];
-  let replayBytes = null;
-  const hash = location.hash.match(/^#log=(.*)$/);
-  const seed = new URLSearchParams(location.search).get('seed');
+  let replay = null;
+  const hash = location.hash.match(/^#log=(.*?)(?:&name=(.*))?$/);
+  // As with the command line's --seed, the last seed given counts.
+  const seed = new URLSearchParams(location.search).getAll('seed').pop();
   let first = helpLine;
   if (hash) {
-    replayBytes = decodeLog(hash[1]);
-    if (replayBytes && replayBytes.length >= 8) {
-      args.push(replayPath);
+    const bytes = decodeLog(hash[1]);
+    if (bytes && bytes.length >= 8) {
+      const name = fileName(hash[2]);
+      replay = {bytes, name};
+      if (name === null) args.push('--link', '--log', replayPath);
+      else args.push('--log', name);
       first = replayLine;
     } else {
-      replayBytes = null;
       first = 'The link holds no key log that can be replayed; this is a new game. ' + helpLine;
     }
-  } else if (seed !== null) {
+  } else if (seed !== undefined) {
     if (/^\d{1,10}$/.test(seed) && Number(seed) <= 4294967295) {
       args.push('--seed', seed);
     } else {
       first = 'The seed must be a whole number from 0 to 4294967295; this game has its own. ' + helpLine;
     }
   }
-  return {args, replayBytes, first};
+  return {args, replay, first};
 }
 
 const start = startFromAddress();
@@ -78,9 +105,24 @@ let over = false;
 var Module = {
   arguments: start.args,
   preRun: [() => {
-    if (start.replayBytes) FS.writeFile(replayPath, start.replayBytes);
+    const log = start.replay;
+    if (!log) return;
+    if (log.name === null) {
+      FS.writeFile(replayPath, log.bytes);
+    } else {
+      // The game opens the log by the name it tells the player.
+      FS.mkdir(replayFolder);
+      FS.writeFile(replayFolder + '/' + log.name, log.bytes);
+      FS.chdir(replayFolder);
+    }
   }],
   onRuntimeInitialized: () => say(start.first),
+  // The game's sentence for a log it plays back although it may be none, before the line that
+  // says how to replay.
+  playbackWarning(text) {
+    console.warn(text);
+    say(text.charAt(0).toUpperCase() + text.slice(1) + '. ' + start.first);
+  },
   framesPainted: 0,
 
   // The canvas takes the page above the line in whole cells.
@@ -163,7 +205,7 @@ function replayFile(file) {
       say('"' + file.name + '" is shorter than a key log\'s 8-byte header.');
       return;
     }
-    replay(bytes);
+    replay(bytes, file.name);
   });
 }
 
