@@ -144,10 +144,10 @@ std::string keyPressName(const KeyPress& key) {
     return key.ctrl ? "Ctrl+" + name : name;
 }
 
-std::string printableText(const std::string& text) {
+std::string printableText(const std::string& text, std::size_t maxShown) {
     static const char digits[] = "0123456789abcdef";
     std::string shown;
-    for (const char c : text) {
+    for (const char c : text.substr(0, maxShown)) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
             shown += c;
@@ -157,5 +157,6 @@ std::string printableText(const std::string& text) {
             shown += digits[byte & 15];
         }
     }
+    if (text.size() > maxShown) shown += "...";
     return shown;
 }

@@ -16,7 +16,8 @@ std::optional<std::vector<KeyPress>> parseKeyPresses(const std::string& text, st
 std::optional<std::vector<KeyPress>> parseKeyText(const std::string& text, std::string& badWord,
                                                   int& badLine);
 // The text with every byte outside printable ASCII written as \xNN, so that a word read from a
-// file can be shown in a message without sending control codes to the terminal.
-std::string printableText(const std::string& text);
+// file can be shown in a message without sending control codes to the terminal; cut after
+// maxShown bytes with "..." so that a message stays a line.
+std::string printableText(const std::string& text, std::size_t maxShown = 40);
 // The name parseKeyPress reads back as the same press: "Ctrl+UP", "A", "F5", "#7".
 std::string keyPressName(const KeyPress& key);

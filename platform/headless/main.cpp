@@ -98,6 +98,11 @@ static std::string readKeysFile(const std::string& path) {
         return "cannot read the keys file " + name + " (it is " + kind + ", not a file)";
     std::ifstream file(path, std::ios::binary);
     if (!file) return "cannot read the keys file " + name;
+    std::error_code error;
+    if (const std::uintmax_t size = fs::file_size(path, error);
+        !error && size > std::uintmax_t(maxKeyTextBytes))
+        return "the keys from " + name + " are more than the " + std::to_string(maxKeyTextBytes) +
+               " bytes this program reads";
     return readKeyText(file, name);
 }
 

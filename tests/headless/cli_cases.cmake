@@ -369,7 +369,12 @@ elseif(CASE STREQUAL "endless_keys")
   file(WRITE ${SCRATCH}/bound.keys "SPACE")
   execute_process(COMMAND truncate -s 16000000 ${SCRATCH}/bound.keys)
   run_bounded(--keys-file bound.keys --state s.json)
-  expect_refused("unknown key name 'SPACE\\\\x00" pipe.keys huge.keys bound.keys)
+  # A word is shown cut short: a message stays one line however long the word.
+  expect_refused("unknown key name 'SPACE(\\\\x00)+\\.\\.\\.' on line 1 of 'bound.keys'" pipe.keys huge.keys bound.keys)
+  string(LENGTH "${err}" length)
+  if(length GREATER 300)
+    message(FATAL_ERROR "a message of ${length} bytes")
+  endif()
 
 elseif(CASE STREQUAL "no_file_name")
   # An output or keys file named by an empty word is an error, not an option left out.
