@@ -17,13 +17,30 @@ FRONT=$2
 WINDOW_WAIT=20 # seconds for the window to appear; Wine's first start takes longer
 [ "$FRONT" = wine ] && WINDOW_WAIT=90
 
-fail() {
-    echo "FAIL ($FRONT $CASE): $*" >&2
-    exit 1
-}
-
 XVFB_PID=""
 PROGRAM_PID=""
+# The last program started, and where its standard error goes; both outlive its end.
+LAST_PROGRAM=""
+PROGRAM_ERR=""
+
+# The failure, then the end of the X server's log and of the program's standard error, which
+# tell a lost display from a program that went wrong.
+fail() {
+    {
+        echo "FAIL ($FRONT $CASE): $*"
+        if [ -n "$XVFB_PID" ]; then
+            local state=running
+            kill -0 "$XVFB_PID" 2>/dev/null || state="no longer running"
+            echo "--- Xvfb on ${DISPLAY:-no display yet} (pid $XVFB_PID, $state), the end of $WORK/xvfb.log:"
+            tail -n 25 "$WORK/xvfb.log" 2>/dev/null
+        fi
+        if [ -n "$PROGRAM_ERR" ]; then
+            echo "--- $LAST_PROGRAM, the end of $PROGRAM_ERR:"
+            tail -n 25 "$PROGRAM_ERR" 2>/dev/null | tr -d '\r'
+        fi
+    } >&2
+    exit 1
+}
 cleanup() {
     [ -n "$PROGRAM_PID" ] && kill "$PROGRAM_PID" 2>/dev/null
     [ "$FRONT" = wine ] && wineserver -k 2>/dev/null
@@ -46,17 +63,28 @@ export XDG_DATA_HOME="$WORK/data"
 # Mesa keeps some memory to the end, which is none of the game's leaks.
 export ASAN_OPTIONS=detect_leaks=0
 
-# A display of our own: Xvfb picks a free number and tells it through a file descriptor.
+# A display of our own: Xvfb picks a free number and tells it through a file descriptor, and
+# answers before anything else connects. Without -noreset the server resets whenever its last
+# client leaves and drops the connections still in their setup: a program starting just as an
+# xdotool call or the program before it quits would find no display. -audit 4 logs each client's
+# coming and going, for the failure message.
 start_display() {
     rm -f display.txt
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>display.txt 2>xvfb.log &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -audit 4 3>display.txt 2>xvfb.log &
     XVFB_PID=$!
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         [ -s display.txt ] && break
+        kill -0 "$XVFB_PID" 2>/dev/null || break
         sleep 0.1
     done
-    [ -s display.txt ] || fail "Xvfb did not start: $(cat xvfb.log)"
+    [ -s display.txt ] || fail "Xvfb did not tell its display number"
     export DISPLAY=":$(head -1 display.txt)"
+    for _ in $(seq 300); do
+        xdpyinfo >/dev/null 2>&1 && return 0
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    fail "Xvfb does not answer on $DISPLAY"
 }
 
 # start_program ARGS...: the front end with ARGS on its command line.
@@ -67,6 +95,8 @@ start_program() {
         "$DUSKLIN" "$@" >program.out 2>program.err &
     fi
     PROGRAM_PID=$!
+    LAST_PROGRAM="the program (pid $PROGRAM_PID)"
+    PROGRAM_ERR=$PWD/program.err
 }
 
 # Waits for the game's window, focuses it and sets WINDOW; the title must be the game's own.
@@ -77,7 +107,7 @@ find_window() {
         [ -n "$WINDOW" ] && break
         if ! kill -0 "$PROGRAM_PID" 2>/dev/null; then
             wait "$PROGRAM_PID"
-            fail "the program ended with status $? before showing its window: $(cat program.err) $(cat program.out)"
+            fail "the program ended with status $? before showing its window: $(cat program.out)"
         fi
         sleep 0.25
     done
@@ -96,7 +126,7 @@ wait_exit() {
     wait "$PROGRAM_PID"
     local status=$?
     PROGRAM_PID=""
-    [ "$status" = "$1" ] || fail "exit status $status, expected $1: $(cat program.err)"
+    [ "$status" = "$1" ] || fail "exit status $status, expected $1"
 }
 
 # bytes FILE [SKIP]: the file's bytes from offset SKIP as decimal numbers on one line.
@@ -189,12 +219,18 @@ FRAMES_AFTER_F3=5  # records after it
 # (by default a bitmap's headers), within 30 s.
 wait_file() {
     local size=${2:-54}
-    for _ in $(seq 600); do
-        [ -f "$1" ] && [ "$(stat -c %s "$1")" -ge "$size" ] && return 0
+    file_written "$1" "$size" 600 || fail "no $1 of $size bytes after 30 s"
+}
+
+# file_written NAME SIZE TICKS: whether the program writes at least SIZE bytes of the file within
+# TICKS twentieths of a second.
+file_written() {
+    for _ in $(seq "$3"); do
+        [ -f "$1" ] && [ "$(stat -c %s "$1")" -ge "$2" ] && return 0
         kill -0 "$PROGRAM_PID" 2>/dev/null || fail "the program ended before writing $1"
         sleep 0.05
     done
-    fail "no $1 of $size bytes after 30 s"
+    return 1
 }
 
 # same_frame EXPECTED GOT: a window's capture file must be the headless program's, byte for byte.
@@ -433,7 +469,7 @@ case_replays() {
 # expect_said PATTERN: the program's standard error must hold a line matching PATTERN (grep -E);
 # Windows ends its lines with CR LF.
 expect_said() {
-    tr -d '\r' <program.err | grep -Eq "$1" || fail "standard error does not say /$1/: $(cat program.err)"
+    tr -d '\r' <program.err | grep -Eq "$1" || fail "standard error does not say /$1/"
 }
 
 # Faults are told on standard error while the game goes on: a key log that cannot be opened
@@ -466,7 +502,7 @@ case_messages() {
     xdotool key --delay 40 space space F5 ctrl+d Escape || fail "xdotool failed"
     wait_exit 0
     expect_said "^dusklin: cannot write to the recording '(/dev/full|Z:.dev.full)' \(.+\); the rest of this run is not recorded$"
-    [ "$(grep -c 'cannot write' program.err)" = 1 ] || fail "the failure was told more than once: $(cat program.err)"
+    [ "$(grep -c 'cannot write' program.err)" = 1 ] || fail "the failure was told more than once"
 }
 
 # Hostile files: key logs that are a FIFO with no writer, a folder or an endless device are
@@ -516,7 +552,16 @@ case_hostile() {
     mkdir dusklin0000.bmp
     DUSKLIN_NO_RECORD=1 start_program
     find_window
-    xdotool key --delay 100 F3 space space F3 Escape || fail "xdotool failed"
+    # Keys that come before a paint share it, so a press that must paint a frame of its own is
+    # not known to have done so: Spaces go on until the frame after the blocked one is written.
+    xdotool key F3 space || fail "xdotool failed"
+    local presses=1
+    until file_written dusklin0001.bmp 54 20; do
+        [ $presses -lt 20 ] || fail "no frame after the blocked one for $presses Spaces: $(ls)"
+        xdotool key space || fail "xdotool failed"
+        presses=$((presses + 1))
+    done
+    xdotool key F3 Escape || fail "xdotool failed"
     wait_exit 0
     [ -d dusklin0000.bmp ] || fail "the folder in the capture's way is gone"
     [ "$(head -c 2 dusklin0001.bmp 2>/dev/null)" = BM ] || fail "no capture after the blocked one: $(ls)"
@@ -525,9 +570,10 @@ case_hostile() {
         local replay=${DUSKLIN_REPLAY_EXE:-}
         [ -f "$replay" ] || fail "the replayer '$replay' is missing: build it with 'make mingw'"
         mkdir -p logs/x.log
+        PROGRAM_ERR=$PWD/program.err LAST_PROGRAM="the replayer"
         timeout 60 wine "$replay" logs out >program.out 2>program.err
         local status=$?
-        [ "$status" = 2 ] || fail "the replayer ended with status $status: $(cat program.err)"
+        [ "$status" = 2 ] || fail "the replayer ended with status $status"
         expect_said "^dusklin-replay: cannot read the key log 'logs.x\.log' \(it is a folder, not a file\)$"
     fi
 }
