@@ -35,7 +35,7 @@ summary() {
     local dir=$1
     shift
     local failed=0
-    printf '%-16s %10s %8s %16s %18s  %s\n' target executions exec/s corpus longest/cut found
+    printf '%-16s %10s %7s %16s %11s %-10s %s\n' target executions exec/s corpus longest/cut "" found
     for name in "$@"; do
         local log=$dir/fuzz-logs/$name.log status=$dir/fuzz-logs/$name.status
         if [ ! -f "$status" ]; then
@@ -58,8 +58,8 @@ summary() {
             found="yes: $(sed -n 's/.*Test unit written to \(.*\)/\1/p' "$log" | tail -n 1) (exit $(cat "$status"))"
             failed=1
         fi
-        printf '%-16s %10s %8s %6s in %5dK %8s/%s %s  %s\n' "$name" "${runs:-?}" "${rate:-?}" "$files" \
-            $((bytes / 1024)) "${longest:-0}" "$cut" "${full:+(at ${full})}" "$found"
+        printf '%-16s %10s %7s %6s in %6dK %11s %-10s %s\n' "$name" "${runs:-?}" "${rate:-?}" "$files" \
+            $((bytes / 1024)) "${longest:-0}/$cut" "${full:+(at ${full})}" "$found"
     done
     return $failed
 }
