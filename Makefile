@@ -44,7 +44,7 @@ help:
 	@echo "make web            the browser page in $(WEB)/page/, built with Emscripten"
 	@echo "make play-web       build the browser page and serve it on 127.0.0.1 (PORT=$(PORT))"
 	@echo "make bench          the benchmark figures, on the release build"
-	@echo "make fuzz           run each fuzz target for FUZZ_SECONDS ($(FUZZ_SECONDS)) in the clang build $(FUZZ)/"
+	@echo "make fuzz           run each fuzz target for FUZZ_SECONDS ($(FUZZ_SECONDS)) in the clang build $(FUZZ)/ (-j3: side by side)"
 	@echo "make soak           play SOAK_KEYS ($(SOAK_KEYS)) random keys with the invariants checked after each"
 	@echo "make format         clang-format over the sources"
 	@echo "make packages       install the Debian packages the build needs (test-packages: the tests' too)"
@@ -112,15 +112,19 @@ fuzz-build: fuzz-packages
 	      -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZ) -j $(JOBS)
 
-# Each target for FUZZ_SECONDS, growing its corpus in $(FUZZ)/corpus from the seeds in the repo;
-# a finding is written to $(FUZZ)/crash-* and stops the run. The tests' short runs read the same
-# flags file.
-fuzz: fuzz-build
-	@flags=$$(grep '^-' tests/fuzz/flags.txt) && for t in $(FUZZ_TARGETS); do \
-	    mkdir -p $(FUZZ)/corpus/$$t && \
-	    $(FUZZ)/tests/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) $$flags \
-	        -artifact_prefix=$(FUZZ)/ $(FUZZ)/corpus/$$t tests/fuzz/corpus/$$t || exit 1; \
-	done
+# Each target for FUZZ_SECONDS, growing its corpus in $(FUZZ)/corpus from the seeds in the repo,
+# then a line per target: executions, executions a second, corpus, longest input, findings. A
+# finding is written to $(FUZZ)/NAME-crash-* (or -timeout-, -leak-) and ends that target's run;
+# make fuzz fails once all have run. make -j3 fuzz runs the targets side by side, a core each.
+# The tests' short runs read the same flags file.
+FUZZ_RUNS = $(addprefix fuzz-run-,$(FUZZ_TARGETS))
+.PHONY: $(FUZZ_RUNS)
+
+fuzz: $(FUZZ_RUNS)
+	@tests/fuzz/campaign.sh summary $(FUZZ) $(FUZZ_TARGETS)
+
+$(FUZZ_RUNS): fuzz-run-%: fuzz-build
+	@tests/fuzz/campaign.sh run $(FUZZ) $* $(FUZZ_SECONDS)
 
 soak: fuzz-build
 	$(FUZZ)/tests/soak/dusklin-soak $(SOAK_KEYS)

@@ -8,3 +8,8 @@ void resetGameGlobals(int32_t width, int32_t height) {
 }
 
 void resetGameGlobals() { resetGameGlobals(0, 0); }
+
+void releaseGameMemory() {
+    releaseGameGlobalsOnly();
+    resetFakeConsole();
+}

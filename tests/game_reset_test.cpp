@@ -4,14 +4,18 @@
 
 #include <filesystem>
 
+#include "characters/characters_local.h"
 #include "console/capture.h"
 #include "console/cells.h"
 #include "console/console.h"
 #include "console/frame.h"
+#include "console/vk.h"
 #include "game/keylog.h"
 #include "game/lifecycle.h"
 #include "game/state.h"
 #include "tests/fake_console.h"
+#include "tests/key_driver.h"
+#include "tests/state_digest.h"
 #include "view/view.h"
 #include "world/map.h"
 #include "world/population.h"
@@ -81,4 +85,41 @@ TEST(GameReset, PutsEveryGlobalBackToItsStartValue) {
     EXPECT_TRUE(map.cells.empty());
     std::error_code error;
     std::filesystem::remove(log, error);
+}
+
+namespace {
+
+// A few turns of walking, a door tried, a message toggled: enough to fill the lists and popups.
+uint64_t playAFewKeys() {
+    startRun();
+    newGame(77);
+    paintWindow();
+    for (int vk :
+         {VK_NUMPAD6, VK_NUMPAD6, VK_NUMPAD8, VK_NUMPAD5, VK_SPACE, VK_NUMPAD9, VK_NUMPAD4, int('X')})
+        pressKey(vk, false);
+    return stateDigest();
+}
+
+}  // namespace
+
+// The fuzz targets free the game's storage after every input; the next game must not notice.
+TEST(GameReset, ReleaseFreesTheStorageAndTheNextGamePlaysTheSame) {
+    const uint64_t first = playAFewKeys();
+    ASSERT_FALSE(guardList.empty());
+    ASSERT_FALSE(fakeConsole.debugLines.empty()) << "the key X has no meaning and is reported";
+
+    releaseGameMemory();
+    EXPECT_EQ(guardList.capacity() + captainList.capacity() + phantomList.capacity() +
+                  linesSaidThisTurn.capacity() + lootList.capacity() + lockList.capacity() +
+                  switchList.capacity() + signList.capacity() + noteList.capacity() + popupList.capacity(),
+              0u);
+    EXPECT_TRUE(combinationList.empty() && watchListList.empty());
+    EXPECT_EQ(map.cells.capacity(), 0u);
+    EXPECT_EQ(map.width, 0);
+    EXPECT_EQ(statusMessage.capacity(), std::string().capacity());
+    EXPECT_EQ(fakeConsole.debugLines.capacity(), 0u);
+    EXPECT_FALSE(helpShown);
+
+    EXPECT_EQ(playAFewKeys(), first);
+    releaseGameMemory();
 }

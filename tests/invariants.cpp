@@ -69,7 +69,7 @@ void checkStatusLine(const InvariantInput& input, std::vector<std::string>& brok
             break;
         }
     }
-    vertexBatch.resize(frameEnd);
+    vertexBatch.erase(vertexBatch.begin() + std::ptrdiff_t(frameEnd), vertexBatch.end());
 }
 
 bool isWall(int32_t terrain) { return terrain >= Terrain::Wall && terrain < Terrain::Grille; }

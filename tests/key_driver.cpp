@@ -11,10 +11,28 @@
 #include "tests/game_reset.h"
 #include "view/view.h"
 
+namespace {
+
+struct Size {
+    int width, height;
+};
+Size paintSize{driverWidth, driverHeight};
+Size lastPainted = paintSize;
+
+}  // namespace
+
 void startRun() {
     resetGameGlobals();
     setKeyHandler(handleKey);
     setPaintHandler(drawMapView);
+    lastPainted = paintSize;
+}
+
+void setPaintSize(int width, int height) { paintSize = {width, height}; }
+
+void paintWindow() {
+    buildFrame(paintSize.width, paintSize.height);
+    lastPainted = paintSize;
 }
 
 bool pressKey(int vk, bool ctrl) {
@@ -30,17 +48,16 @@ bool pressKey(int vk, bool ctrl) {
         dispatchKey(VK_CONTROL, false);
     }
     if (fakeConsole.redraws == redraws || fakeConsole.quits != 0) return false;
-    buildFrame(driverWidth, driverHeight);
+    paintWindow();
     return true;
 }
 
 bool quitRequested() { return fakeConsole.quits != 0; }
 
 void requireInvariants(const InvariantInput& input, const char* where, int64_t keyNumber) {
-    // Every paint here is of the driver's window.
     InvariantInput checked = input;
-    checked.width = driverWidth;
-    checked.height = driverHeight;
+    checked.width = lastPainted.width;
+    checked.height = lastPainted.height;
     const std::vector<std::string> broken = brokenInvariants(checked);
     if (broken.empty()) return;
     std::fprintf(stderr, "%s, after key %lld:\n", where, static_cast<long long>(keyNumber));

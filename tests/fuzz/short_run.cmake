@@ -3,8 +3,17 @@
 if(NOT EXISTS ${FUZZER})
   message(FATAL_ERROR "no fuzz target at ${FUZZER}: run make fuzz-build")
 endif()
-# make fuzz reads the same flags.
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/flags.txt flags REGEX "^-")
+# make fuzz reads the same flags: the lines of every target and those of this one.
+get_filename_component(name ${FUZZER} NAME)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/flags.txt lines)
+set(flags "")
+foreach(line ${lines})
+  if(line MATCHES "^-")
+    list(APPEND flags ${line})
+  elseif(line MATCHES "^${name} +(-.*)$")
+    list(APPEND flags ${CMAKE_MATCH_1})
+  endif()
+endforeach()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/corpus)
 execute_process(
