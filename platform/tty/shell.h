@@ -1,0 +1,21 @@
+#pragma once
+// The terminal front end's own state and steps, shared by its files.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The seed from --seed, which currentTimeMs answers its first call with instead of the clock.
+extern std::optional<uint32_t> firstSeed;
+// The run's recording, started once the first game exists.
+void beginRun();
+// Set by SIGINT, SIGTERM or SIGHUP: the run ends as a quit does.
+int stopSignal();
+void catchStopSignals();
+// Ends the process with the caught signal, after everything is put back.
+[[noreturn]] void raiseStopSignal();
+
+// The smallest terminal the game's boxes and prompts fit in.
+constexpr int minimumColumns = 64;
+constexpr int minimumRows = 18;
+// The status line's text while the prefix key waits for its key.
+std::string prefixPendingText();
