@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "console/cells.h"
 #include "platform/common/glyph_chars.h"
@@ -23,6 +24,7 @@ static SCREEN* screen = nullptr;
 static bool started = false;
 static TerminalSetup current;
 static CellGrid shown;
+static void forgetLooks();
 static bool forgotten = true;
 
 bool terminalStarted() { return started; }
@@ -74,30 +76,14 @@ static void setUpColours(const char* forced) {
             init_extended_color(16 + i, curseScale(palette[i].r), curseScale(palette[i].g),
                                 curseScale(palette[i].b));
     pairs.clear();
+    forgetLooks();
 }
 
-bool startTerminal(TerminalSetup& setup, std::string& problem) {
-    std::setlocale(LC_ALL, "");
-    current.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    const char* term = std::getenv("TERM");
-    if (!term || !*term) {
-        problem = "TERM is not set";
-        return false;
-    }
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        problem = "standard input and output must be a terminal";
-        return false;
-    }
-    current.type = term;
-    if (wantsDirectColour(std::getenv("COLORTERM")) && !std::getenv("DUSKLIN_COLOURS")) {
-        if (const std::string direct = directEntry(term); !direct.empty()) current.type = direct;
-    }
-    screen = newterm(current.type.c_str(), stdout, stdin);
-    if (!screen && current.type != term) screen = newterm((current.type = term).c_str(), stdout, stdin);
-    if (!screen) {
-        problem = std::string("no terminfo entry for TERM=") + term;
-        return false;
-    }
+// Curses on out and in as the terminal type, in the modes the game plays in.
+static bool openScreen(const std::string& type, FILE* out, FILE* in) {
+    current.type = type;
+    screen = newterm(type.c_str(), out, in);
+    if (!screen) return false;
     started = true;
     // Runs of one character would go out as the character and a repeat count, which tmux repeats
     // only for ASCII: a terminal that claims to be xterm there would lose the map's water and floor.
@@ -112,14 +98,52 @@ bool startTerminal(TerminalSetup& setup, std::string& problem) {
     meta(stdscr, TRUE);
     if (has_colors()) setUpColours(std::getenv("DUSKLIN_COLOURS"));
     defineControlKeys();
+    forgetScreen();
+    return true;
+}
+
+bool startTerminal(TerminalSetup& setup, std::string& problem) {
+    std::setlocale(LC_ALL, "");
+    current.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    const char* term = std::getenv("TERM");
+    if (!term || !*term) {
+        problem = "TERM is not set";
+        return false;
+    }
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        problem = "standard input and output must be a terminal";
+        return false;
+    }
+    std::string type = term;
+    if (wantsDirectColour(std::getenv("COLORTERM")) && !std::getenv("DUSKLIN_COLOURS")) {
+        if (const std::string direct = directEntry(term); !direct.empty()) type = direct;
+    }
+    if (!openScreen(type, stdout, stdin) && (type == term || !openScreen(term, stdout, stdin))) {
+        problem = std::string("no terminfo entry for TERM=") + term;
+        return false;
+    }
     // xterm's modifyOtherKeys: Ctrl+I, Ctrl+J and Ctrl with digits come as sequences of their own.
     // No terminfo capability names it, so it goes out as it is, straight after curses' own start.
     refresh();
     std::fputs("\033[>4;2m", stdout);
     std::fflush(stdout);
-    forgetScreen();
     setup = current;
     return true;
+}
+
+bool startTerminalOn(FILE* out, FILE* in, const std::string& type, int columns, int rows, bool utf8) {
+    current.utf8 = utf8;
+    if (!openScreen(type, out, in)) return false;
+    resize_term(rows, columns);
+    return true;
+}
+
+void endTerminalOn() {
+    if (!started) return;
+    started = false;
+    endwin();
+    delscreen(screen);
+    screen = nullptr;
 }
 
 void stopTerminal() {
@@ -142,16 +166,29 @@ char32_t cellCharacter(const GridCell& cell, bool utf8) {
     return utf8 ? c.unicode : char32_t(c.ascii);
 }
 
-static void drawCell(int column, int row, const GridCell& cell) {
-    const int f = cell.attribute & 15, b = cell.attribute >> 4;
-    const wchar_t text[2] = {wchar_t(cellCharacter(cell, current.utf8)), 0};
-    int pair = has_colors() ? pairOf(f == b ? (b + 1) % 16 : f, b) : 0;
-    attr_t attributes = A_NORMAL;
-    if (terminalColour(current.colours, f, true).bold) attributes |= A_BOLD;
-    if (!has_colors() && b > f) attributes |= A_REVERSE;
-    cchar_t c;
-    setcchar(&c, text, attributes, 0, &pair);
-    mvadd_wch(row, column, &c);  // the last cell of the screen reports an error, but is drawn
+// Each glyph in each attribute as curses draws it, made once: a scrolling map redraws every cell.
+static std::vector<cchar_t> looks;
+static std::vector<bool> lookMade;
+
+static void forgetLooks() { looks.clear(); }
+
+static const cchar_t& lookOf(const GridCell& cell) {
+    const std::size_t key = std::size_t(cell.glyph) | std::size_t(cell.attribute) << 8;
+    if (looks.empty()) {
+        looks.resize(65536);
+        lookMade.assign(65536, false);
+    }
+    if (!lookMade[key]) {
+        const int f = cell.attribute & 15, b = cell.attribute >> 4;
+        const wchar_t text[2] = {wchar_t(cellCharacter(cell, current.utf8)), 0};
+        int pair = has_colors() ? pairOf(f == b ? (b + 1) % 16 : f, b) : 0;
+        attr_t attributes = A_NORMAL;
+        if (terminalColour(current.colours, f, true).bold) attributes |= A_BOLD;
+        if (!has_colors() && b > f) attributes |= A_REVERSE;
+        setcchar(&looks[key], text, attributes, 0, &pair);
+        lookMade[key] = true;
+    }
+    return looks[key];
 }
 
 void drawGrid(const CellGrid& grid) {
@@ -160,11 +197,19 @@ void drawGrid(const CellGrid& grid) {
         clearok(curscr, TRUE);
         erase();
     }
-    for (int row = 0; row < grid.rows; ++row)
+    for (int row = 0; row < grid.rows; ++row) {
+        bool placed = false;  // the cursor is where the next cell goes
         for (int column = 0; column < grid.columns; ++column) {
             const GridCell& cell = grid.at(column, row);
-            if (all || !(cell == shown.at(column, row))) drawCell(column, row, cell);
+            if (!all && cell == shown.at(column, row)) {
+                placed = false;
+                continue;
+            }
+            if (!placed) move(row, column);
+            add_wch(&lookOf(cell));  // the last cell of the screen reports an error, but is drawn
+            placed = true;
         }
+    }
     shown = grid;
     forgotten = false;
     refresh();

@@ -1,6 +1,7 @@
 #pragma once
 // The terminal under curses: set up and put back, and the frame's cells drawn into it.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "platform/common/cell_grid.h"
@@ -15,6 +16,11 @@ struct TerminalSetup {
 // Raw mode, no echo, keypad keys, a short Esc, modifyOtherKeys on, the cursor hidden. False with
 // problem set when curses cannot run on this terminal.
 bool startTerminal(TerminalSetup& setup, std::string& problem);
+// Curses on a stream that is not the process's terminal, of this type and size: what a paint
+// sends, for the benchmark.
+bool startTerminalOn(FILE* out, FILE* in, const std::string& type, int columns, int rows, bool utf8);
+// Ends the curses screen startTerminalOn made.
+void endTerminalOn();
 // Puts the terminal back as it was; safe to call more than once.
 void stopTerminal();
 bool terminalStarted();
