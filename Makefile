@@ -40,7 +40,7 @@ help:
 	@echo "make play           build the release build and start the game in a window, or in the terminal without a display (ARGS=\"--seed 42\")"
 	@echo "make play-tty       build the release build and start the game in this terminal"
 	@echo "make test           build with sanitizers, the Windows program, the browser page and the fuzz build, then run every test"
-	@echo "make release        the fast build in $(RELEASE)/: the window, dusklin-headless and the tools"
+	@echo "make release        the fast build in $(RELEASE)/: the window, dusklin-tty, dusklin-headless and the tools"
 	@echo "make build          the sanitizer build in $(BUILD)/ that the tests run (also plain make)"
 	@echo "make windows        the Windows program $(MINGW)/platform/win32/dusklin.exe (same as make mingw)"
 	@echo "make web            the browser page in $(WEB)/page/, built with Emscripten"

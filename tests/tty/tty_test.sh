@@ -131,11 +131,22 @@ SAIL_HEADLESS="Ctrl+R Ctrl+W DOWN DOWN DOWN CLEAR CLEAR CLEAR CLEAR CLEAR CLEAR 
 # 17 before a key held with Ctrl. Ctrl+N and Ctrl+R start games over, so everything after them is
 # still a key the game takes.
 case_walk() {
-    start 100 40 -- --seed $SEED --no-record
+    # Kept among the window's recordings by default, and with DUSKLIN_DEBUG the debug lines on
+    # standard error, which is not the terminal.
+    start 100 40 DUSKLIN_DEBUG=1 -- --seed $SEED
     keys "${WALK_TMUX[@]}"
     expect walk redefined utf8 --seed $SEED --keys "$WALK_HEADLESS"
+    keys x
+    wait_until "the debug line of an unbound key" grep -q "Key 88 pressed" tty.err
     keys Escape
     wait_exit 0
+    local kept
+    kept=$(ls "$XDG_DATA_HOME"/dusklin/recordings/dusklin-*.log 2>/dev/null)
+    [ "$(echo "$kept" | grep -c .)" = 1 ] || fail "kept recordings: $(ls -R "$XDG_DATA_HOME" 2>&1)"
+    local want
+    want=$("$HEADLESS" --seed $SEED --keys "$WALK_HEADLESS X ESCAPE" --write-log want.log >/dev/null 2>&1 &&
+        log_keys want.log)
+    [ "$(log_keys "$kept")" = "$want" ] || fail "the recording holds $(log_keys "$kept"), expected $want"
 }
 
 case_popup() {
@@ -304,6 +315,13 @@ case_hangup() {
     local want
     want=$("$HEADLESS" --seed $SEED --keys "$WALK_HEADLESS" --write-log want.log >/dev/null 2>&1 && log_keys want.log)
     [ "$(log_keys hup.log)" = "$want" ] || fail "recorded $(log_keys hup.log), expected $want"
+    # SIGTERM as SIGHUP.
+    start 100 40 -- --seed $SEED --record term.log
+    keys Down
+    expect down redefined utf8 --seed $SEED --keys "DOWN"
+    kill -TERM "$(program_pid)"
+    wait_exit 143
+    [ "$(log_keys term.log)" = "40" ] || fail "recorded $(log_keys term.log), expected 40"
     # The connection gone: the pane closed under the program.
     start 100 40 -- --seed $SEED --record gone.log
     keys Down Down Left
