@@ -122,7 +122,8 @@ static void press(int vk, bool ctrl) {
 static bool droppedSequence() {
     timeout(0);
     const int next = getch();
-    bool dropped = next != ERR;
+    if (next == 27) ungetch(next);  // Esc twice in quick succession is two presses
+    const bool dropped = next != ERR && next != 27;
     if (next == '[' || next == 'O') {
         // Parameters and intermediates up to the final byte.
         for (int c = getch(); c != ERR; c = getch())

@@ -38,15 +38,17 @@ static const char usage[] =
     "  Ctrl+N new game   Ctrl+R the same game again   Esc quit (in a playback: leave it)\n"
     "  aids: Ctrl+A show all, Ctrl+D all lit, Ctrl+V only what is seen, Ctrl+S reveal the map,\n"
     "        Ctrl+C forget it, Ctrl+W take all the gold, Ctrl+keypad +/- life\n"
-    "Ctrl in a terminal, each command three ways:\n"
-    "  Ctrl+letter (N R A D V S C W U O J K L) is the letter's control code; the terminal is in raw\n"
-    "    mode, so Ctrl+C and Ctrl+S are the game's keys, not an interrupt or a pause.\n"
-    "  Ctrl+arrows, Ctrl+Home End PgUp PgDn come as xterm's sequences for them.\n"
-    "  Ctrl+7 8 9, Ctrl+J and Ctrl+I come through xterm's modifyOtherKeys, which dusklin-tty turns\n"
-    "    on while it runs (in tmux: set -s extended-keys on).\n"
-    "  Where none of these reach it: %s, then the key: %s then N is Ctrl+N, %s then Up is Ctrl+Up,\n"
-    "    %s then 8 is Ctrl+8, %s then + is Ctrl+keypad +. The status line says so while %s waits;\n"
-    "    %s again or Esc lets it go.\n";
+    "Ctrl in a terminal, command by command (it runs raw, so Ctrl+C, Ctrl+S and Ctrl+Z are keys):\n"
+    "  Ctrl+N R A D V S C W, Ctrl+U O K L, Ctrl+J   as typed: the letter's control code\n"
+    "  Ctrl+arrows, Ctrl+Home End PgUp PgDn         as typed: xterm's sequences for them\n"
+    "  Ctrl+7                                       as typed (the terminal's Ctrl+_)\n"
+    "  Ctrl+8, Ctrl+9, Ctrl+I                       as typed where the terminal has xterm's\n"
+    "                                               modifyOtherKeys, which is on while dusklin-tty\n"
+    "                                               runs (in tmux: set -s extended-keys on)\n"
+    "  Ctrl+keypad + and -                          %s then + or -\n"
+    "  any of them the terminal does not send       %s, then the key: %s 8 is Ctrl+8,\n"
+    "                                               %s Up is Ctrl+Up; the status line says so while\n"
+    "                                               %s waits, and %s again or Esc lets it go\n";
 
 struct Options {
     const char* keyLog = "";
@@ -70,7 +72,7 @@ static void printUsage() {
     const char* p = prefixKeyName;
     std::printf(usage, keptRecordings,
                 folder.empty() ? "(no folder: neither XDG_DATA_HOME nor HOME is set)" : folder.c_str(),
-                minimumColumns, minimumRows, p, p, p, p, p, p, p);
+                minimumColumns, minimumRows, p, p, p, p, p, p);
 }
 
 // Returns -1 to go on, otherwise the exit status.

@@ -365,8 +365,27 @@ case_playback() {
     expect live redefined utf8 walk.log --keys "DOWN"
 }
 
+# The command line, as the Linux window's, and a refusal to run without a terminal.
+case_options() {
+    "$TTY" --help >help.txt 2>&1 || fail "--help failed: $(cat help.txt)"
+    for want in "usage: dusklin-tty [--seed N] [--record FILE | --no-record] [KEYLOG]" "Ctrl+8, Ctrl+9, Ctrl+I" \
+        "Ctrl+keypad + and -                          Ctrl+X then + or -" "$XDG_DATA_HOME/dusklin/recordings"; do
+        grep -qF -- "$want" help.txt || fail "--help does not say '$want': $(cat help.txt)"
+    done
+    local args status
+    for args in "--seed" "--seed x" "--bogus" "--record a --no-record" "a.log --seed 1" "a.log b.log"; do
+        # shellcheck disable=SC2086
+        "$TTY" $args </dev/null >out.txt 2>&1
+        status=$?
+        [ $status = 2 ] || fail "dusklin-tty $args: status $status, expected 2: $(cat out.txt)"
+    done
+    "$TTY" --seed 1 --no-record </dev/null >out.txt 2>&1
+    status=$?
+    [ $status = 1 ] && grep -q "must be a terminal" out.txt || fail "without a terminal: status $status: $(cat out.txt)"
+}
+
 case "$CASE" in
-walk | popup | help_chart | lock | knockout | ending | ctrl_keys | ctrl_other_keys | ctrl_prefix | resize | \
+options | walk | popup | help_chart | lock | knockout | ending | ctrl_keys | ctrl_other_keys | ctrl_prefix | resize | \
     too_small | escape | hangup | colours_256 | colours_16 | colours_8 | colours_direct | ascii | playback)
     "case_$CASE"
     ;;
