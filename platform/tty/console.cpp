@@ -18,6 +18,7 @@
 #include "platform/common/cell_grid.h"
 #include "platform/common/recordings.h"
 #include "platform/tty/keys.h"
+#include "platform/tty/overlays.h"
 #include "platform/tty/shell.h"
 #include "platform/tty/terminal.h"
 
@@ -54,20 +55,6 @@ void writeDebugText(const char* text) {
     if (enabled && !isatty(STDERR_FILENO)) std::fputs(text, stderr);
 }
 
-std::string prefixPendingText() {
-    return std::string(prefixKeyName) + ": the next key is pressed with Ctrl (Esc: none)";
-}
-
-// The prefix's prompt over the status line, in the status line's own colours.
-static void overlayPrefixPrompt(CellGrid& cells) {
-    if (cells.rows < 1) return;
-    const int row = cells.rows - 1;
-    for (int column = 0; column < cells.columns; ++column) cells.at(column, row) = {0, 0x00};
-    const std::string text = prefixPendingText();
-    for (int i = 0; i < int(text.size()) && 1 + i < cells.columns; ++i)
-        cells.at(1 + i, row) = {uint8_t(text[std::size_t(i)]), 0x0F};
-}
-
 static void captureIfOn() {
     if (!frameCaptureOn) return;
     Picture picture;
@@ -98,7 +85,10 @@ static void output() {
         return;
     }
     CellGrid shown = grid;
-    if (prefixPending) overlayPrefixPrompt(shown);
+    if (prefixPending)
+        overlayStatusLine(shown, prefixPendingText());
+    else if (helpHintShownNow())
+        overlayStatusLine(shown, helpHintText());
     drawGrid(shown);
 }
 

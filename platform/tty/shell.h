@@ -17,5 +17,3 @@ void catchStopSignals();
 // The smallest terminal the game's boxes and prompts fit in.
 constexpr int minimumColumns = 64;
 constexpr int minimumRows = 18;
-// The status line's text while the prefix key waits for its key.
-std::string prefixPendingText();

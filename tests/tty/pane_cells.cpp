@@ -1,10 +1,11 @@
 // Compares a tmux pane (capture-pane -p -e -N) with the headless program's --cells, cell by cell:
 // each cell's character and colours as dusklin-tty would have drawn them.
 //
-//   pane_cells CAPTURE CELLS.json MODE utf8|ascii
+//   pane_cells CAPTURE CELLS.json STATE.json MODE utf8|ascii
 //
-// MODE is a colour mode as DUSKLIN_COLOURS names it. Exit 0 when they match, 1 with the first
-// differences on standard error, 2 when an input cannot be read.
+// STATE.json is the headless state of the same picture, which tells whether dusklin-tty writes its
+// help hint over the status line. MODE is a colour mode as DUSKLIN_COLOURS names it. Exit 0 when they match,
+// 1 with the first differences on standard error, 2 when an input cannot be read.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -15,7 +16,9 @@
 
 #include "platform/common/cell_grid.h"
 #include "platform/tty/colours.h"
+#include "platform/tty/overlays.h"
 #include "platform/tty/terminal.h"
+#include "view/view.h"
 
 // A colour as tmux reports it: the default, an index, or 24-bit.
 struct SeenColour {
@@ -138,36 +141,48 @@ static std::string utf8(char32_t c) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fputs("usage: pane_cells CAPTURE CELLS.json MODE utf8|ascii\n", stderr);
+    if (argc != 6) {
+        std::fputs("usage: pane_cells CAPTURE CELLS.json STATE.json MODE utf8|ascii\n", stderr);
         return 2;
     }
-    std::ifstream paneFile(argv[1], std::ios::binary), cellsFile(argv[2]);
-    const auto mode = parseColourMode(argv[3]);
-    if (!paneFile || !cellsFile || !mode) {
+    std::ifstream paneFile(argv[1], std::ios::binary), cellsFile(argv[2]), stateFile(argv[3]);
+    const auto mode = parseColourMode(argv[4]);
+    if (!paneFile || !cellsFile || !stateFile || !mode) {
         std::fputs("pane_cells: cannot read the inputs\n", stderr);
         return 2;
     }
-    const bool isUtf8 = std::string(argv[4]) == "utf8";
+    const bool isUtf8 = std::string(argv[5]) == "utf8";
     std::stringstream pane;
     pane << paneFile.rdbuf();
     const auto seen = readPane(pane.str());
-    nlohmann::json cells;
+    nlohmann::json cells, state;
     try {
         cells = nlohmann::json::parse(cellsFile);
+        state = nlohmann::json::parse(stateFile);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "pane_cells: %s: %s\n", argv[2], e.what());
+        std::fprintf(stderr, "pane_cells: %s\n", e.what());
         return 2;
     }
-    const int columns = cells["columns"], rows = cells["rows"];
+    CellGrid grid;
+    grid.columns = cells["columns"];
+    grid.rows = cells["rows"];
+    for (const auto& row : cells["cells"])
+        for (const auto& c : row)
+            grid.cells.push_back({uint8_t(int(c[0])), uint8_t(int(c[1]) | int(c[2]) << 4)});
+    bool helpPopup = false;
+    for (const auto& popup : state["popups"])
+        if (popup["kind"] == "FullScreen" && popup["text"] == helpText) helpPopup = true;
+    if (helpHintShown(state["showMessages"], state["playback"], helpPopup))
+        overlayStatusLine(grid, helpHintText());
+    const int columns = grid.columns, rows = grid.rows;
     int differences = 0;
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            const auto& c = cells["cells"][std::size_t(row)][std::size_t(column)];
-            const GridCell cell{uint8_t(int(c[0])), uint8_t(int(c[1]) | int(c[2]) << 4)};
+            const GridCell cell = grid.at(column, row);
+            const int f = cell.attribute & 15, b = cell.attribute >> 4;
             const char32_t character = cellCharacter(cell, isUtf8);
-            const SeenColour fg = expectedColour(*mode, c[1], true), bg = expectedColour(*mode, c[2], false);
-            const bool bold = terminalColour(*mode, c[1], true).bold;
+            const SeenColour fg = expectedColour(*mode, f, true), bg = expectedColour(*mode, b, false);
+            const bool bold = terminalColour(*mode, f, true).bold;
             // tmux leaves out what a line ends in when it was cleared: blank in the default colours.
             const bool there =
                 std::size_t(row) < seen.size() && std::size_t(column) < seen[std::size_t(row)].size();
@@ -175,7 +190,7 @@ int main(int argc, char** argv) {
             bool same = got.character == character;
             if (character == U' ') {
                 // A blank shows only its paper; a cleared one is the terminal's default, black.
-                same = same && (got.bg == bg || (got.bg.kind == SeenColour::Default && int(c[2]) == 0));
+                same = same && (got.bg == bg || (got.bg.kind == SeenColour::Default && b == 0));
             } else {
                 same = same && got.fg == fg && got.bg == bg && got.bold == bold;
             }
@@ -184,8 +199,8 @@ int main(int argc, char** argv) {
                     stderr,
                     "row %d column %d: expected '%s' %s on %s%s (glyph %d), the pane has '%s' %s on %s%s\n",
                     row, column, utf8(character).c_str(), describe(fg).c_str(), describe(bg).c_str(),
-                    bold ? " bold" : "", int(c[0]), utf8(got.character).c_str(), describe(got.fg).c_str(),
-                    describe(got.bg).c_str(), got.bold ? " bold" : "");
+                    bold ? " bold" : "", int(cell.glyph), utf8(got.character).c_str(),
+                    describe(got.fg).c_str(), describe(got.bg).c_str(), got.bold ? " bold" : "");
         }
     }
     if (differences) {

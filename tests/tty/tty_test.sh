@@ -67,7 +67,7 @@ start() {
     tmx set -s extended-keys "${EXTENDED_KEYS:-on}"
     touch go
     # Keys sent before the program set up the terminal would be read in the shell's modes.
-    wait_until "the first picture" pane_has Loot
+    wait_until "the first picture" first_picture
 }
 
 program_pid() { pgrep -P "$(tmx display -p -t game '#{pane_pid}')" -f -- dusklin-tty | head -1; }
@@ -79,11 +79,12 @@ keys() { tmx send-keys -t game "$@" || fail "tmux send-keys $*"; }
 expect() {
     local name=$1 mode=$2 charset=$3
     shift 3
-    "$HEADLESS" --size $((COLS * 16))x$((ROWS * 16)) --cells "$name.json" "$@" 2>"$name.headless.txt" ||
+    "$HEADLESS" --size $((COLS * 16))x$((ROWS * 16)) --cells "$name.json" --state "$name.state.json" "$@" \
+        2>"$name.headless.txt" ||
         fail "dusklin-headless $*: $(cat "$name.headless.txt")"
     local end=$((SECONDS + WAIT))
     until tmx capture-pane -p -e -N -t game >"$name.pane" &&
-        "$PANE_CELLS" "$name.pane" "$name.json" "$mode" "$charset" 2>"$name.diff"; do
+        "$PANE_CELLS" "$name.pane" "$name.json" "$name.state.json" "$mode" "$charset" 2>"$name.diff"; do
         if [ $SECONDS -ge $end ]; then
             tmx capture-pane -p -t game >"$name.txt"
             fail "the pane ($name.pane) never matched the headless cells ($name.json):
@@ -96,6 +97,8 @@ $(cat "$name.txt")"
 }
 
 pane_has() { tmx capture-pane -p -t game | grep -qF -- "$1"; }
+# The status line: the gauges, or the help hint while the help screen is up.
+first_picture() { tmx capture-pane -p -t game | grep -qE -- "Loot|Ctrl keys: as typed"; }
 exited() { [ -s status.txt ] && [ -s stty.txt ]; }
 
 # wait_exit STATUS: the program ends with STATUS and leaves the terminal as it found it.
@@ -162,12 +165,15 @@ case_help_chart() {
     start 90 30 -- --seed 7 --no-record
     keys Space
     expect messages_off redefined utf8 --seed 7 --keys "SPACE"
-    keys F1 F1
-    expect help redefined utf8 --seed 7 --keys "SPACE F1 F1"
+    keys F1
+    expect help redefined utf8 --seed 7 --keys "SPACE F1"
+    pane_has "Ctrl keys: as typed, or Ctrl+X then the key" || fail "no hint of the terminal's Ctrl keys"
+    keys F1
+    expect help_hidden redefined utf8 --seed 7 --keys "SPACE F1 F1"
     keys F2
     expect chart redefined utf8 --seed 7 --keys "SPACE F1 F1 F2"
     keys F2 F1
-    expect map redefined utf8 --seed 7 --keys "SPACE F1 F1 F2 F2 F1"
+    expect help_again redefined utf8 --seed 7 --keys "SPACE F1 F1 F2 F2 F1"
 }
 
 case_lock() {
