@@ -321,13 +321,16 @@ case_hangup() {
     local want
     want=$("$HEADLESS" --seed $SEED --keys "$WALK_HEADLESS" --write-log want.log >/dev/null 2>&1 && log_keys want.log)
     [ "$(log_keys hup.log)" = "$want" ] || fail "recorded $(log_keys hup.log), expected $want"
-    # SIGTERM as SIGHUP.
-    start 100 40 -- --seed $SEED --record term.log
-    keys Down
-    expect down redefined utf8 --seed $SEED --keys "DOWN"
-    kill -TERM "$(program_pid)"
-    wait_exit 143
-    [ "$(log_keys term.log)" = "40" ] || fail "recorded $(log_keys term.log), expected 40"
+    # SIGTERM and SIGINT (from kill: in raw mode Ctrl+C is the game's key) as SIGHUP.
+    local signal
+    for signal in TERM:143 INT:130; do
+        start 100 40 -- --seed $SEED --record "${signal%:*}.log"
+        keys Down
+        expect "${signal%:*}" redefined utf8 --seed $SEED --keys "DOWN"
+        kill -"${signal%:*}" "$(program_pid)"
+        wait_exit "${signal#*:}"
+        [ "$(log_keys "${signal%:*}.log")" = "40" ] || fail "recorded $(log_keys "${signal%:*}.log"), expected 40"
+    done
     # The connection gone: the pane closed under the program.
     start 100 40 -- --seed $SEED --record gone.log
     keys Down Down Left
