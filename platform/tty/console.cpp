@@ -50,9 +50,9 @@ uint32_t currentTimeMs() {
 }
 
 void writeDebugText(const char* text) {
-    // The screen is the terminal's; debug lines go to standard error, which may be elsewhere.
+    // Held until the end of the game when standard error is the terminal (holdMessages).
     static const bool enabled = std::getenv("DUSKLIN_DEBUG") != nullptr;
-    if (enabled && !isatty(STDERR_FILENO)) std::fputs(text, stderr);
+    if (enabled) std::fputs(text, stderr);
 }
 
 static void captureIfOn() {

@@ -26,8 +26,8 @@ static const char usage[] =
     "Colours: 24-bit when COLORTERM is truecolor or 24bit, else the palette set into the terminal's\n"
     "colours 16-31 where it can, else the nearest of 256 colours, else the 16 or 8 ANSI ones;\n"
     "DUSKLIN_COLOURS=direct|redefined|256|16|8 picks one. Without a UTF-8 locale the pictures are\n"
-    "ASCII look-alikes. DUSKLIN_DEBUG=1 writes the debug lines to standard error when that is not\n"
-    "the terminal (dusklin-tty 2>debug.txt).\n"
+    "ASCII look-alikes. DUSKLIN_DEBUG=1 writes the debug lines to standard error; when that is the\n"
+    "terminal, they and any other message of the run are shown when the game ends.\n"
     "Keys: the keypad (or arrows and Home End PgUp PgDn), or the block 7 8 9 / U I O / J K L\n"
     "  move               keypad 1-4 and 6-9         or 7 8 9 U O J K L\n"
     "  wait a turn        keypad 5                   or I\n"
@@ -123,7 +123,6 @@ static Options runOptions;
 
 void beginRun() {
     if (runOptions.noRecord) return;
-    // Its complaints go to standard error, which is the screen: the terminal is put back for them.
     beginRunRecording(runOptions.recordFile, currentSeed);
 }
 
@@ -140,10 +139,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "dusklin-tty: %s\n", problem.c_str());
         return 1;
     }
+    holdMessages();
     runOptions = options;
     if (options.haveSeed) firstSeed = options.seed;
     const int result = gameMain(options.keyLog);  // closes the key logs before it returns
     stopTerminal();
+    tellHeldMessages();
     if (const int signal = stopSignal()) {
         std::fprintf(stderr,
                      "dusklin-tty: stopped by signal %d (%s); the recording holds every key pressed\n",

@@ -8,6 +8,11 @@
 extern std::optional<uint32_t> firstSeed;
 // The run's recording, started once the first game exists.
 void beginRun();
+// While curses owns the screen, standard error, when it is the terminal too, is kept aside in a
+// file: what the run says there (a recording that fails, debug lines) is told once the terminal
+// is put back.
+void holdMessages();
+void tellHeldMessages();
 // Set by SIGINT, SIGTERM or SIGHUP: the run ends as a quit does.
 int stopSignal();
 void catchStopSignals();

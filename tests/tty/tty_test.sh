@@ -55,7 +55,8 @@ start() {
     shift
     {
         echo 'while [ ! -e go ]; do sleep 0.05; done'
-        printf 'env -u COLORTERM' && printf ' %q' "${env[@]}" "$TTY" "$@" && echo ' 2>tty.err'
+        printf 'env -u COLORTERM' && printf ' %q' "${env[@]}" "$TTY" "$@"
+        if [ -n "${STDERR_IN_PANE:-}" ]; then echo; else echo ' 2>tty.err'; fi
         echo 'echo $? >status.txt'
         echo 'stty -a >stty.txt'
         echo 'exec sleep 1000'
@@ -374,6 +375,20 @@ case_playback() {
     expect live redefined utf8 walk.log --keys "DOWN"
 }
 
+# What the run says on standard error while it plays, when that is the terminal, is told once the
+# game is over instead of over the picture.
+case_messages() {
+    STDERR_IN_PANE=1 start 100 40 XDG_DATA_HOME=/dev/null/data DUSKLIN_DEBUG=1 -- --seed $SEED
+    keys x
+    expect after_x redefined utf8 --seed $SEED --keys "X"
+    pane_has "not recorded" && fail "a message over the picture"
+    keys Escape
+    wait_exit 0
+    # Joined, as the shell's screen wraps the long line.
+    wait_until "the held messages" eval 'tmx capture-pane -p -J -t game | grep -q "this run is not recorded"'
+    pane_has "Key 88 pressed" || fail "no debug line after the game: $(tmx capture-pane -p -t game)"
+}
+
 # The command line, as the Linux window's, and a refusal to run without a terminal.
 case_options() {
     "$TTY" --help >help.txt 2>&1 || fail "--help failed: $(cat help.txt)"
@@ -394,7 +409,7 @@ case_options() {
 }
 
 case "$CASE" in
-options | walk | popup | help_chart | lock | knockout | ending | ctrl_keys | ctrl_other_keys | ctrl_prefix | resize | \
+options | messages | walk | popup | help_chart | lock | knockout | ending | ctrl_keys | ctrl_other_keys | ctrl_prefix | resize | \
     too_small | escape | hangup | colours_256 | colours_16 | colours_8 | colours_direct | ascii | playback)
     "case_$CASE"
     ;;
