@@ -11,9 +11,10 @@ WERROR  ?= OFF
 JOBS    ?= $(shell nproc)
 
 BUILD_PACKAGES  = g++ make cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-                  libpng-dev nlohmann-json3-dev libsdl2-dev libgl-dev libx11-dev
-TEST_PACKAGES   = g++-mingw-w64-x86-64 xvfb xauth xdotool x11-utils wine wine64 imagemagick
-PLAY_PACKAGES   =
+                  libpng-dev nlohmann-json3-dev libsdl2-dev libgl-dev libx11-dev libncurses-dev
+TEST_PACKAGES   = g++-mingw-w64-x86-64 xvfb xauth xdotool x11-utils wine wine64 imagemagick tmux
+# The terminal's direct-colour entries (xterm-direct, tmux-direct) for 24-bit colour.
+PLAY_PACKAGES   = ncurses-term
 # Only the benchmark compares the path finder with another A*; nothing else links it.
 BENCH_PACKAGES  = libtcod-dev
 # The browser build and its tests; npm comes with the machine's Node.js.
@@ -28,7 +29,7 @@ FUZZ_TARGETS  = $(sort $(notdir $(patsubst %/,%,$(wildcard tests/fuzz/corpus/*/)
 
 CMAKE_COMMON = -G Ninja -DDUSKLIN_WERROR=$(WERROR)
 
-.PHONY: all help play test bench build release mingw windows web play-web web-test-driver \
+.PHONY: all help play play-tty test bench build release mingw windows web play-web web-test-driver \
         fuzz-build fuzz soak packages test-packages bench-packages web-packages fuzz-packages format \
         clean
 
@@ -36,9 +37,10 @@ all: build
 
 # The README's target list says the same.
 help:
-	@echo "make play           build the release build and start the game in a window (ARGS=\"--seed 42\")"
+	@echo "make play           build the release build and start the game in a window, or in the terminal without a display (ARGS=\"--seed 42\")"
+	@echo "make play-tty       build the release build and start the game in this terminal"
 	@echo "make test           build with sanitizers, the Windows program, the browser page and the fuzz build, then run every test"
-	@echo "make release        the fast build in $(RELEASE)/: the window, dusklin-headless and the tools"
+	@echo "make release        the fast build in $(RELEASE)/: the window, dusklin-tty, dusklin-headless and the tools"
 	@echo "make build          the sanitizer build in $(BUILD)/ that the tests run (also plain make)"
 	@echo "make windows        the Windows program $(MINGW)/platform/win32/dusklin.exe (same as make mingw)"
 	@echo "make web            the browser page in $(WEB)/page/, built with Emscripten"
@@ -138,15 +140,18 @@ bench: bench-packages release
 	$(RELEASE)/bench/dusklin_bench
 
 # make play ARGS="--seed 42" or ARGS="run.log" passes ARGS to the game. Without a display the
-# window would open nowhere, so that is said before anything is installed or built.
+# window would open nowhere, so the game is played in the terminal instead, and that is said first.
 play:
 	@case "$$SDL_VIDEODRIVER" in offscreen* | dummy*) why="SDL_VIDEODRIVER is $$SDL_VIDEODRIVER" ;; \
 	 "") [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] || why="DISPLAY and WAYLAND_DISPLAY are not set" ;; esac; \
-	 if [ -n "$$why" ]; then echo "make play: no display to open the window on ($$why);" \
-	   "make release builds $(RELEASE)/platform/headless/dusklin-headless, which plays the game without one" >&2; \
-	   exit 1; fi
+	 if [ -n "$$why" ]; then echo "make play: no display ($$why), so the game starts in this terminal (make play-tty)"; \
+	   $(MAKE) --no-print-directory play-tty; \
+	 else $(MAKE) --no-print-directory release && $(RELEASE)/platform/sdl/dusklin $(ARGS); fi
+
+# The game in this terminal, whatever the display: over ssh, in tmux, in a container.
+play-tty:
 	@$(MAKE) --no-print-directory release
-	$(RELEASE)/platform/sdl/dusklin $(ARGS)
+	$(RELEASE)/platform/tty/dusklin-tty $(ARGS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -16,6 +16,7 @@
 #include "game/keylog.h"
 #include "game/seed_text.h"
 #include "platform/common/png_file.h"
+#include "platform/headless/cells_json.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/keynames.h"
 #include "platform/headless/log_files.h"
@@ -42,6 +43,9 @@ static const char* const usage =
     "  --screenshot F.png  the last painted frame, as PNG\n"
     "  --frames DIR        every painted frame, as DIR/frame0000.png, frame0001.png ...\n"
     "  --state F.json      the state after the last key, as JSON (\"-\" for standard output)\n"
+    "  --cells F.json      the last painted frame as cells of 16 x 16 pixels, as a terminal shows it:\n"
+    "                      rows from the top, each cell [glyph, foreground, background] (\"-\" for\n"
+    "                      standard output)\n"
     "  --write-log F       record the run as a key log (header with the first game's seed)\n"
     "  --trace F.jsonl     one JSON line per key press: key (with replayed: the key log's key, null\n"
     "                      once the log is used up), player, life, loot, guards, captains and\n"
@@ -60,7 +64,7 @@ static const char* const usage =
     "ESCAPE quit.\n";
 
 struct Options {
-    std::string keyLog, screenshot, framesDir, state, writeLog, trace;
+    std::string keyLog, screenshot, framesDir, state, cells, writeLog, trace;
 };
 
 static int fail(const std::string& problem) {
@@ -169,7 +173,8 @@ static int run(int argc, char** argv) {
         std::string arg = argv[i], value;
         const bool takesValue = arg == "--seed" || arg == "--keys" || arg == "--keys-file" ||
                                 arg == "--size" || arg == "--screenshot" || arg == "--frames" ||
-                                arg == "--state" || arg == "--write-log" || arg == "--trace";
+                                arg == "--state" || arg == "--cells" || arg == "--write-log" ||
+                                arg == "--trace";
         if (takesValue) {
             if (i + 1 >= argc) return fail("option " + arg + " needs a value");
             value = argv[++i];
@@ -207,6 +212,8 @@ static int run(int argc, char** argv) {
             options.framesDir = value;
         } else if (arg == "--state") {
             options.state = value;
+        } else if (arg == "--cells") {
+            options.cells = value;
         } else if (arg == "--write-log") {
             options.writeLog = value;
         } else if (arg == "--trace") {
@@ -239,9 +246,10 @@ static int run(int argc, char** argv) {
     const std::pair<const char*, const std::string*> named[] = {{"--screenshot", &options.screenshot},
                                                                 {"--write-log", &options.writeLog},
                                                                 {"--trace", &options.trace},
-                                                                {"--state", &options.state}};
+                                                                {"--state", &options.state},
+                                                                {"--cells", &options.cells}};
     for (const auto& [option, name] : named) {
-        if (name->empty() || (name == &options.state && *name == "-")) continue;
+        if (name->empty() || ((name == &options.state || name == &options.cells) && *name == "-")) continue;
         if (const std::string problem = temps.reserve(option, *name); !problem.empty()) return fail(problem);
     }
     if (!options.framesDir.empty()) {
@@ -287,6 +295,16 @@ static int run(int argc, char** argv) {
         } else if (!temps.write(options.state,
                                 [&](const std::string& name) { return writeText(name, text); })) {
             return fail("cannot write '" + options.state + "'");
+        }
+    }
+    if (!options.cells.empty()) {
+        const std::string text = formatCells(lastFrame);
+        if (options.cells == "-") {
+            if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+                return fail("cannot write the cells to standard output");
+        } else if (!temps.write(options.cells,
+                                [&](const std::string& name) { return writeText(name, text); })) {
+            return fail("cannot write '" + options.cells + "'");
         }
     }
     if (stopSignal()) return 2;

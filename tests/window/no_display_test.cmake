@@ -1,5 +1,6 @@
-# With no display to open a window on, the Linux program and make play end at once with one line
-# that says so and names the headless program, instead of waiting in a window nobody sees.
+# With no display to open a window on, the Linux program ends at once with one line that says so
+# and names the headless program, instead of waiting in a window nobody sees; make play says so
+# and starts the terminal program.
 # Run as: cmake -DDUSKLIN=path -DSOURCE=dir -DSCRATCH=dir -P no_display_test.cmake
 set(failures 0)
 file(REMOVE_RECURSE ${SCRATCH})
@@ -25,11 +26,12 @@ endforeach()
 # A display that does not answer: SDL either fails or falls back to a driver with no window.
 no_window("SDL[^)]*" DISPLAY=:65000)
 
-# make play checks before it installs or builds anything: the release folder is never made.
+# make play without a display says so in one line and plays in the terminal instead; a dry run
+# shows that without building anything.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${unset_all}
-                        make --no-print-directory -C ${SOURCE} play RELEASE=${SCRATCH}/release
+                        make -n --no-print-directory -C ${SOURCE} play RELEASE=${SCRATCH}/release
                 RESULT_VARIABLE got OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
-if(got EQUAL 0 OR NOT err MATCHES "make play: no display to open the window on[^\n]*dusklin-headless"
-   OR EXISTS ${SCRATCH}/release)
+if(NOT got EQUAL 0 OR NOT out MATCHES "(^|\n)make play: no display \\(DISPLAY and WAYLAND_DISPLAY are not set\\), so the game starts in this terminal[^\n]*\n"
+   OR NOT out MATCHES "${SCRATCH}/release/platform/tty/dusklin-tty" OR EXISTS ${SCRATCH}/release)
   message(SEND_ERROR "make play with no display: status ${got}; output:\n${out}${err}")
 endif()
