@@ -12,7 +12,7 @@
 #include "game/keylog.h"
 #include "game/state.h"
 #include "platform/headless/headless.h"
-#include "platform/headless/stop_signals.h"
+#include "platform/common/stop_signals.h"
 
 Script script;
 Frame lastFrame;

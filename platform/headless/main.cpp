@@ -22,7 +22,7 @@
 #include "platform/headless/log_files.h"
 #include "platform/headless/outputs.h"
 #include "platform/headless/state_json.h"
-#include "platform/headless/stop_signals.h"
+#include "platform/common/stop_signals.h"
 #include "platform/headless/trace.h"
 
 namespace fs = std::filesystem;

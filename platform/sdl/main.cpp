@@ -11,9 +11,9 @@
 #include "console/console.h"
 #include "console/font_texture.h"
 #include "game/keylog.h"
-#include "game/seed_text.h"
 #include "game/state.h"
 #include "platform/common/recordings.h"
+#include "platform/common/run_options.h"
 #include "platform/opengl/gl_frame.h"
 #include "platform/sdl/shell.h"
 
@@ -40,70 +40,10 @@ static const char usage[] =
     "  aids: Ctrl+A show all, Ctrl+D all lit, Ctrl+V only what is seen, Ctrl+S reveal the map,\n"
     "        Ctrl+C forget it, Ctrl+W take all the gold, Ctrl+keypad +/- life\n";
 
-struct Options {
-    const char* keyLog = "";
-    const char* recordFile = nullptr;
-    bool noRecord = false;
-    bool haveSeed = false;
-    uint32_t seed = 0;
-};
-
-static const char shortUsage[] =
-    "usage: dusklin [--seed N] [--record FILE | --no-record] [KEYLOG]; dusklin --help tells more\n";
-
-// A refused command line: what was wrong, then the accepted form.
-static int refuse(const std::string& problem) {
-    std::fprintf(stderr, "dusklin: %s\n", problem.c_str());
-    std::fputs(shortUsage, stderr);
-    return 2;
-}
-
-// Returns -1 to go on, otherwise the exit status.
-static int parseOptions(int argc, char** argv, Options& options) {
-    bool haveKeyLog = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help") {
-            const std::string folder = recordingFolder().string();
-            std::printf(
-                usage, keptRecordings,
+static void printHelp() {
+    const std::string folder = recordingFolder().string();
+    std::printf(usage, keptRecordings,
                 folder.empty() ? "(no folder: neither XDG_DATA_HOME nor HOME is set)" : folder.c_str());
-            return 0;
-        }
-        if (arg == "--version") {
-            std::printf("dusklin %s\n", DUSKLIN_VERSION);
-            return 0;
-        }
-        if (arg == "--seed") {
-            if (i + 1 >= argc) return refuse("--seed needs a number from 0 to 4294967295");
-            if (!parseSeed(argv[i + 1], options.seed))
-                return refuse(std::string("malformed seed '") + argv[i + 1] +
-                              "' (expected --seed N with N from 0 to 4294967295)");
-            options.haveSeed = true;
-            ++i;
-        } else if (arg == "--record") {
-            if (i + 1 >= argc || !*argv[i + 1]) return refuse("--record needs a file name (--record FILE)");
-            options.recordFile = argv[++i];
-        } else if (arg == "--no-record") {
-            options.noRecord = true;
-        } else if (arg.empty() || arg[0] == '-') {
-            return refuse("unknown option '" + arg + "'");
-        } else if (haveKeyLog) {
-            return refuse(std::string("more than one key log given: '") + options.keyLog + "' and '" + arg +
-                          "'");
-        } else {
-            options.keyLog = argv[i];
-            haveKeyLog = true;
-        }
-    }
-    if (options.recordFile && options.noRecord)
-        return refuse("--record FILE and --no-record ask for opposite things");
-    if (haveKeyLog && options.haveSeed)
-        return refuse("--seed cannot go with a key log, which starts from the seed it holds");
-    // A recording made during a playback would miss the replayed keys, so it could not replay.
-    if (haveKeyLog && options.recordFile)
-        return refuse("--record cannot go with a key log: a run that is played back is not recorded again");
-    return -1;
 }
 
 // The headless program beside this one in the build, else its bare name.
@@ -138,7 +78,7 @@ static std::string displayProblem() {
     return "";
 }
 
-static Options runOptions;
+static RunOptions runOptions;
 
 void beginRun() {
     // Only gameMain knows the first game's seed, so recording waits for its loop.
@@ -147,8 +87,8 @@ void beginRun() {
 }
 
 int main(int argc, char** argv) {
-    Options options;
-    if (int status = parseOptions(argc, argv, options); status >= 0) return status;
+    RunOptions options;
+    if (int status = parseRunOptions(argc, argv, "dusklin", printHelp, options); status >= 0) return status;
     if (const std::string problem = playbackProblem(options.keyLog); !problem.empty())
         std::fprintf(stderr, "dusklin: %s\n", problem.c_str());
 

@@ -11,10 +11,6 @@ extern SDL_Window* window;
 
 const char* windowTitle();
 
-// The seed from --seed, which currentTimeMs answers its first call with instead of the clock.
-// That relies on gameMain being the clock's only caller, asking once, for the first game's seed;
-// any other caller before it would take the seed.
-extern std::optional<uint32_t> firstSeed;
 // The run's own settings from the command line, applied once the first game exists.
 void beginRun();
 // On X11: a wakeup event that reaches a window already destroyed is no error of the game's.

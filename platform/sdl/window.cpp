@@ -13,6 +13,7 @@
 #include "console/frame.h"
 #include "console/vk.h"
 #include "platform/common/recordings.h"
+#include "platform/common/run_options.h"
 #include "platform/opengl/gl_frame.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/shell.h"
@@ -142,19 +143,7 @@ bool isKeyDown(int virtualKey) {
     }
 }
 
-std::optional<uint32_t> firstSeed;
-
-uint32_t currentTimeMs() {
-    // Only gameMain asks the clock, once, for the first seed; --seed answers that question.
-    if (firstSeed) {
-        const uint32_t seed = *firstSeed;
-        firstSeed.reset();
-        return seed;
-    }
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return uint32_t(uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u);
-}
+uint32_t currentTimeMs() { return firstSeedOrClockMs(); }
 
 int clientWidth() { return width; }
 int clientHeight() { return height; }

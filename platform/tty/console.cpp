@@ -17,6 +17,8 @@
 #include "console/vk.h"
 #include "platform/common/cell_grid.h"
 #include "platform/common/recordings.h"
+#include "platform/common/run_options.h"
+#include "platform/common/stop_signals.h"
 #include "platform/tty/keys.h"
 #include "platform/tty/overlays.h"
 #include "platform/tty/shell.h"
@@ -36,18 +38,7 @@ bool isKeyDown(int virtualKey) { return virtualKey == VK_CONTROL && ctrlHeld; }
 int clientWidth() { return columns * cellWidth(); }
 int clientHeight() { return rows * cellHeight(); }
 
-std::optional<uint32_t> firstSeed;
-
-uint32_t currentTimeMs() {
-    if (firstSeed) {
-        const uint32_t seed = *firstSeed;
-        firstSeed.reset();
-        return seed;
-    }
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return uint32_t(uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u);
-}
+uint32_t currentTimeMs() { return firstSeedOrClockMs(); }
 
 void writeDebugText(const char* text) {
     // Held until the end of the game when standard error is the terminal (holdMessages).

@@ -5,9 +5,10 @@
 
 #include "console/console.h"
 #include "game/keylog.h"
-#include "game/seed_text.h"
 #include "game/state.h"
 #include "platform/common/recordings.h"
+#include "platform/common/run_options.h"
+#include "platform/common/stop_signals.h"
 #include "platform/tty/keys.h"
 #include "platform/tty/shell.h"
 #include "platform/tty/terminal.h"
@@ -50,23 +51,6 @@ static const char usage[] =
     "                                               %s Up is Ctrl+Up; the status line says so while\n"
     "                                               %s waits, and %s again or Esc lets it go\n";
 
-struct Options {
-    const char* keyLog = "";
-    const char* recordFile = nullptr;
-    bool noRecord = false;
-    bool haveSeed = false;
-    uint32_t seed = 0;
-};
-
-static const char shortUsage[] =
-    "usage: dusklin-tty [--seed N] [--record FILE | --no-record] [KEYLOG]; dusklin-tty --help tells more\n";
-
-static int refuse(const std::string& problem) {
-    std::fprintf(stderr, "dusklin-tty: %s\n", problem.c_str());
-    std::fputs(shortUsage, stderr);
-    return 2;
-}
-
 static void printUsage() {
     const std::string folder = recordingFolder().string();
     const char* p = prefixKeyName;
@@ -75,51 +59,7 @@ static void printUsage() {
                 minimumColumns, minimumRows, p, p, p, p, p, p);
 }
 
-// Returns -1 to go on, otherwise the exit status.
-static int parseOptions(int argc, char** argv, Options& options) {
-    bool haveKeyLog = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help") {
-            printUsage();
-            return 0;
-        }
-        if (arg == "--version") {
-            std::printf("dusklin-tty %s\n", DUSKLIN_VERSION);
-            return 0;
-        }
-        if (arg == "--seed") {
-            if (i + 1 >= argc) return refuse("--seed needs a number from 0 to 4294967295");
-            if (!parseSeed(argv[i + 1], options.seed))
-                return refuse(std::string("malformed seed '") + argv[i + 1] +
-                              "' (expected --seed N with N from 0 to 4294967295)");
-            options.haveSeed = true;
-            ++i;
-        } else if (arg == "--record") {
-            if (i + 1 >= argc || !*argv[i + 1]) return refuse("--record needs a file name (--record FILE)");
-            options.recordFile = argv[++i];
-        } else if (arg == "--no-record") {
-            options.noRecord = true;
-        } else if (arg.empty() || arg[0] == '-') {
-            return refuse("unknown option '" + arg + "'");
-        } else if (haveKeyLog) {
-            return refuse(std::string("more than one key log given: '") + options.keyLog + "' and '" + arg +
-                          "'");
-        } else {
-            options.keyLog = argv[i];
-            haveKeyLog = true;
-        }
-    }
-    if (options.recordFile && options.noRecord)
-        return refuse("--record FILE and --no-record ask for opposite things");
-    if (haveKeyLog && options.haveSeed)
-        return refuse("--seed cannot go with a key log, which starts from the seed it holds");
-    if (haveKeyLog && options.recordFile)
-        return refuse("--record cannot go with a key log: a run that is played back is not recorded again");
-    return -1;
-}
-
-static Options runOptions;
+static RunOptions runOptions;
 
 void beginRun() {
     if (runOptions.noRecord) return;
@@ -127,8 +67,9 @@ void beginRun() {
 }
 
 int main(int argc, char** argv) {
-    Options options;
-    if (int status = parseOptions(argc, argv, options); status >= 0) return status;
+    RunOptions options;
+    if (int status = parseRunOptions(argc, argv, "dusklin-tty", printUsage, options); status >= 0)
+        return status;
     if (const std::string problem = playbackProblem(options.keyLog); !problem.empty())
         std::fprintf(stderr, "dusklin-tty: %s\n", problem.c_str());
 

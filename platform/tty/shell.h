@@ -4,8 +4,6 @@
 #include <optional>
 #include <string>
 
-// The seed from --seed, which currentTimeMs answers its first call with instead of the clock.
-extern std::optional<uint32_t> firstSeed;
 // The run's recording, started once the first game exists.
 void beginRun();
 // While curses owns the screen, standard error, when it is the terminal too, is kept aside in a
@@ -13,11 +11,6 @@ void beginRun();
 // is put back.
 void holdMessages();
 void tellHeldMessages();
-// Set by SIGINT, SIGTERM or SIGHUP: the run ends as a quit does.
-int stopSignal();
-void catchStopSignals();
-// Ends the process with the caught signal, after everything is put back.
-[[noreturn]] void raiseStopSignal();
 
 // The smallest terminal the game's boxes and prompts fit in.
 constexpr int minimumColumns = 64;

@@ -1,27 +1,32 @@
-// Stop signals: a hang-up, an interrupt or a termination ends the run as Esc would, so that the
-// terminal is put back and the recording closed.
+#include "platform/common/stop_signals.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <initializer_list>
-
-#include "platform/tty/shell.h"
 
 static volatile std::sig_atomic_t caught = 0;
 
 static void onSignal(int signal) { caught = signal; }
 
+#ifdef _WIN32
+void catchStopSignals() {
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+}
+#else
 void catchStopSignals() {
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: the wait for a key returns at once
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        // One ignored from the start stays ignored, as nohup asks.
+    action.sa_flags = 0;  // no SA_RESTART: a FIFO's open waiting for its reader gives up
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        // One ignored from the start stays ignored, as nohup and a shell's background jobs ask.
         struct sigaction inherited = {};
         if (sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
         sigaction(signal, &action, nullptr);
     }
 }
+#endif
 
 int stopSignal() { return caught; }
 
@@ -29,5 +34,5 @@ void raiseStopSignal() {
     const int signal = caught;
     std::signal(signal, SIG_DFL);
     std::raise(signal);
-    std::_Exit(128 + signal);
+    std::_Exit(128 + signal);  // a signal whose default is to be ignored
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Stopping a run from outside. SIGINT, SIGTERM, SIGHUP and SIGPIPE end it between key presses,
-// so that it removes its temporary files on the way out; the signal is raised again after.
+// so that the program puts things right on the way out (its temporary files, the terminal); the
+// signal is raised again after.
 
 // Catches the signals from now on, but for those ignored from the start. A blocking call they
 // interrupt fails rather than restarts.

@@ -1,0 +1,25 @@
+#pragma once
+// The command line the Linux window and the terminal take alike:
+//   PROGRAM [--seed N] [--record FILE | --no-record] [KEYLOG]
+// and the first game's seed it may give.
+#include <cstdint>
+#include <optional>
+
+struct RunOptions {
+    const char* keyLog = "";
+    const char* recordFile = nullptr;
+    bool noRecord = false;
+    bool haveSeed = false;
+    uint32_t seed = 0;
+};
+
+// Reads the options of program (its name in messages); --help calls printHelp. Returns -1 to go
+// on, otherwise the exit status: 0 after --help or --version, 2 for a refused command line,
+// which is told on standard error with the accepted form.
+int parseRunOptions(int argc, char** argv, const char* program, void (*printHelp)(), RunOptions& options);
+
+// The seed --seed gave, which the first reading of the clock answers instead of the time. That
+// relies on gameMain being the clock's only caller, asking once, for the first game's seed.
+extern std::optional<uint32_t> firstSeed;
+// The clock the first game's seed is read from: firstSeed once, else milliseconds since boot.
+uint32_t firstSeedOrClockMs();
