@@ -13,6 +13,11 @@ struct RunOptions {
     uint32_t seed = 0;
 };
 
+// The options' part of --help: the usage line, each option, and where runs are kept.
+void printRunOptionsHelp(const char* program);
+// The game's keys in short, as every front end with a keyboard has them.
+extern const char runKeysHelp[];
+
 // Reads the options of program (its name in messages); --help calls printHelp. Returns -1 to go
 // on, otherwise the exit status: 0 after --help or --version, 2 for a refused command line,
 // which is told on standard error with the accepted form.

@@ -19,31 +19,9 @@
 
 namespace fs = std::filesystem;
 
-static const char usage[] =
-    "usage: dusklin [--seed N] [--record FILE | --no-record] [KEYLOG]\n"
-    "  KEYLOG         play back a recorded key log, one recorded key per key press\n"
-    "  --seed N       start the first game from seed N (0 to 4294967295)\n"
-    "  --record FILE  record this run as a key log in FILE (or set DUSKLIN_RECORD=FILE)\n"
-    "  --no-record    keep no recording of this run; DUSKLIN_NO_RECORD=1 keeps only a chosen\n"
-    "                 file; otherwise every run that is not a playback is kept, the newest %zu, in\n"
-    "                 %s\n"
-    "  --help         show this text\n"
-    "  --version      show the version\n"
-    "Keys: the keypad (or arrows and Home End PgUp PgDn), or the block 7 8 9 / U I O / J K L\n"
-    "  move               keypad 1-4 and 6-9         or 7 8 9 U O J K L\n"
-    "  wait a turn        keypad 5                   or I\n"
-    "  use things         walk into doors, windows, lamps, switches, signs, locks, the Captain\n"
-    "  act without a step Ctrl with a direction: close a door again, dive, set sail\n"
-    "  pick a lock        the digits 1-9 it asks for (main keys or keypad); Esc gives up\n"
-    "  Space messages on/off   F1 help   F2 character chart   F3 save frames as dusklin0000.bmp ...\n"
-    "  Ctrl+N new game   Ctrl+R the same game again   Esc quit (in a playback: leave it)\n"
-    "  aids: Ctrl+A show all, Ctrl+D all lit, Ctrl+V only what is seen, Ctrl+S reveal the map,\n"
-    "        Ctrl+C forget it, Ctrl+W take all the gold, Ctrl+keypad +/- life\n";
-
 static void printHelp() {
-    const std::string folder = recordingFolder().string();
-    std::printf(usage, keptRecordings,
-                folder.empty() ? "(no folder: neither XDG_DATA_HOME nor HOME is set)" : folder.c_str());
+    printRunOptionsHelp("dusklin");
+    std::fputs(runKeysHelp, stdout);
 }
 
 // The headless program beside this one in the build, else its bare name.

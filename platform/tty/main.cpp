@@ -13,32 +13,14 @@
 #include "platform/tty/shell.h"
 #include "platform/tty/terminal.h"
 
-static const char usage[] =
-    "usage: dusklin-tty [--seed N] [--record FILE | --no-record] [KEYLOG]\n"
-    "  KEYLOG         play back a recorded key log, one recorded key per key press\n"
-    "  --seed N       start the first game from seed N (0 to 4294967295)\n"
-    "  --record FILE  record this run as a key log in FILE (or set DUSKLIN_RECORD=FILE)\n"
-    "  --no-record    keep no recording of this run; DUSKLIN_NO_RECORD=1 keeps only a chosen\n"
-    "                 file; otherwise every run that is not a playback is kept, the newest %zu, in\n"
-    "                 %s\n"
-    "  --help         show this text\n"
-    "  --version      show the version\n"
+static const char terminalHelp[] =
     "The terminal needs %d columns and %d rows at least; each cell of the game is one character.\n"
     "Colours: 24-bit when COLORTERM is truecolor or 24bit, else the palette set into the terminal's\n"
     "colours 16-31 where it can, else the nearest of 256 colours, else the 16 or 8 ANSI ones;\n"
     "DUSKLIN_COLOURS=direct|redefined|256|16|8 picks one. Without a UTF-8 locale the pictures are\n"
     "ASCII look-alikes. DUSKLIN_DEBUG=1 writes the debug lines to standard error; when that is the\n"
-    "terminal, they and any other message of the run are shown when the game ends.\n"
-    "Keys: the keypad (or arrows and Home End PgUp PgDn), or the block 7 8 9 / U I O / J K L\n"
-    "  move               keypad 1-4 and 6-9         or 7 8 9 U O J K L\n"
-    "  wait a turn        keypad 5                   or I\n"
-    "  use things         walk into doors, windows, lamps, switches, signs, locks, the Captain\n"
-    "  act without a step Ctrl with a direction: close a door again, dive, set sail\n"
-    "  pick a lock        the digits 1-9 it asks for (main keys or keypad); Esc gives up\n"
-    "  Space messages on/off   F1 help   F2 character chart   F3 save frames as dusklin0000.bmp ...\n"
-    "  Ctrl+N new game   Ctrl+R the same game again   Esc quit (in a playback: leave it)\n"
-    "  aids: Ctrl+A show all, Ctrl+D all lit, Ctrl+V only what is seen, Ctrl+S reveal the map,\n"
-    "        Ctrl+C forget it, Ctrl+W take all the gold, Ctrl+keypad +/- life\n"
+    "terminal, they and any other message of the run are shown when the game ends.\n";
+static const char ctrlHelp[] =
     "Ctrl in a terminal, command by command (it runs raw, so Ctrl+C, Ctrl+S and Ctrl+Z are keys):\n"
     "  Ctrl+N R A D V S C W, Ctrl+U O K L, Ctrl+J   as typed: the letter's control code\n"
     "  Ctrl+arrows, Ctrl+Home End PgUp PgDn         as typed: xterm's sequences for them\n"
@@ -52,11 +34,11 @@ static const char usage[] =
     "                                               %s waits, and %s again or Esc lets it go\n";
 
 static void printUsage() {
-    const std::string folder = recordingFolder().string();
+    printRunOptionsHelp("dusklin-tty");
+    std::printf(terminalHelp, minimumColumns, minimumRows);
+    std::fputs(runKeysHelp, stdout);
     const char* p = prefixKeyName;
-    std::printf(usage, keptRecordings,
-                folder.empty() ? "(no folder: neither XDG_DATA_HOME nor HOME is set)" : folder.c_str(),
-                minimumColumns, minimumRows, p, p, p, p, p, p);
+    std::printf(ctrlHelp, p, p, p, p, p, p);
 }
 
 static RunOptions runOptions;
