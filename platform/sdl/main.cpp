@@ -24,19 +24,20 @@ static void printHelp() {
     std::fputs(runKeysHelp, stdout);
 }
 
-// The headless program beside this one in the build, else its bare name.
-static std::string headlessProgram() {
+// The program of the build's folder beside this one's, else its bare name.
+static std::string programBeside(const char* folder, const char* name) {
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    const fs::path beside = self.parent_path().parent_path() / "headless" / "dusklin-headless";
-    return !error && fs::exists(beside, error) ? beside.string() : "dusklin-headless";
+    const fs::path beside = self.parent_path().parent_path() / folder / name;
+    return !error && fs::exists(beside, error) ? beside.string() : name;
 }
 
 static int noWindow(const std::string& why) {
-    std::fprintf(
-        stderr,
-        "dusklin: no display to open the window on (%s); %s plays the game without one (see its --help)\n",
-        why.c_str(), headlessProgram().c_str());
+    std::fprintf(stderr,
+                 "dusklin: no display to open the window on (%s); %s plays the game in this terminal, "
+                 "and %s without one (see their --help)\n",
+                 why.c_str(), programBeside("tty", "dusklin-tty").c_str(),
+                 programBeside("headless", "dusklin-headless").c_str());
     return 1;
 }
 

@@ -1,5 +1,5 @@
 # With no display to open a window on, the Linux program ends at once with one line that says so
-# and names the headless program, instead of waiting in a window nobody sees; make play says so
+# and names the terminal and the headless programs, instead of waiting in a window nobody sees; make play says so
 # and starts the terminal program.
 # Run as: cmake -DDUSKLIN=path -DSOURCE=dir -DSCRATCH=dir -P no_display_test.cmake
 set(failures 0)
@@ -14,7 +14,7 @@ function(no_window why)
                   RESULT_VARIABLE got OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 10)
   # SDL's own probes may add a line before ours; ours is the last.
   if(NOT got STREQUAL "1" OR NOT err MATCHES
-     "(^|\n)dusklin: no display to open the window on \\(${why}\\); [^\n]*dusklin-headless plays the game without one[^\n]*\n$")
+     "(^|\n)dusklin: no display to open the window on \\(${why}\\); [^\n]*dusklin-tty plays the game in this terminal, and [^\n]*dusklin-headless without one[^\n]*\n$")
     message(SEND_ERROR "dusklin with ${ARGN}: status ${got}, expected 1 and the reason /${why}/; output:\n${out}${err}")
   endif()
 endfunction()
