@@ -11,8 +11,8 @@
 #include "console/vk.h"
 #include "game/keylog.h"
 #include "game/state.h"
-#include "platform/headless/headless.h"
 #include "platform/common/stop_signals.h"
+#include "platform/headless/headless.h"
 
 Script script;
 Frame lastFrame;

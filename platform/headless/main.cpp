@@ -16,13 +16,13 @@
 #include "game/keylog.h"
 #include "game/seed_text.h"
 #include "platform/common/png_file.h"
+#include "platform/common/stop_signals.h"
 #include "platform/headless/cells_json.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/keynames.h"
 #include "platform/headless/log_files.h"
 #include "platform/headless/outputs.h"
 #include "platform/headless/state_json.h"
-#include "platform/common/stop_signals.h"
 #include "platform/headless/trace.h"
 
 namespace fs = std::filesystem;
