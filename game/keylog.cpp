@@ -70,8 +70,11 @@ bool isPlayingBack() { return playbackFile != nullptr; }
 long playbackOffset() { return playbackFile ? std::ftell(playbackFile) : -1; }
 
 std::string playbackProblem(const char* path) {
+    return playbackProblem(path, std::string("the key log '") + (path ? path : "") + "'");
+}
+
+std::string playbackProblem(const char* path, const std::string& name) {
     if (!path || !*path) return "";
-    const std::string name = std::string("the key log '") + path + "'";
     if (const std::string kind = unplayableFileKind(path); !kind.empty())
         return "cannot open " + name + " (it is " + kind + ", not a file); a new game starts instead";
     std::FILE* file = std::fopen(path, "rb");

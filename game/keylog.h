@@ -22,8 +22,10 @@ bool isPlayingBack();
 // records a replayed run takes the records read this way as the run's first keys.
 long playbackOffset();
 // What is wrong with path as a key log to play back, and what the game does about it, in one
-// sentence for the player; empty when it plays back as it should.
+// sentence for the player; empty when it plays back as it should. The sentence calls the log
+// "the key log 'PATH'", or logName where the player knows it by another name.
 std::string playbackProblem(const char* path);
+std::string playbackProblem(const char* path, const std::string& logName);
 // Opens path for recording and writes the header with the seed of the run's first game.
 // False when the file cannot be created, or path is a FIFO or a socket, whose open would wait
 // for a reader that may never come.

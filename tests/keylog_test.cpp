@@ -438,6 +438,9 @@ TEST(KeyLogProblems, EachFaultIsNamedWithWhatFollows) {
             EXPECT_TRUE(std::regex_match(problem, std::regex(c.expected))) << problem;
     }
     EXPECT_EQ(playbackProblem(""), "");
+    // A log the player knows by another name than its path is called by that name.
+    EXPECT_EQ(playbackProblem(tempPath("short.log").c_str(), "the link's key log"),
+              "the link's key log is shorter than its 8-byte header; a new game starts instead");
 }
 
 TEST(KeyLogRecording, WriteFailureIsToldOnceAndEndsTheRecording) {

@@ -154,14 +154,11 @@ std::vector<uint8_t> readFile(const char* path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// What playbackProblem says about the log at path, for the page's line. The game names the log by
-// its path; a link that gives no file's name has none the player knows, so it is the link's.
+// What playbackProblem says about the log at path, for the page's line. The log is named by its
+// path, which is its file's name; a link that gives no file's name has none the player knows, so
+// it is the link's.
 std::string playbackWarning(const char* path, bool fromLink) {
-    std::string problem = playbackProblem(path);
-    const std::string named = std::string("the key log '") + path + "'";
-    if (fromLink && problem.compare(0, named.size(), named) == 0)
-        problem.replace(0, named.size(), "the link's key log");
-    return problem;
+    return fromLink ? playbackProblem(path, "the link's key log") : playbackProblem(path);
 }
 
 }  // namespace
