@@ -75,11 +75,14 @@ static void output() {
                     std::to_string(rows) + "); make it larger to go on.");
         return;
     }
+    const bool hint = !prefixPending && helpHintShownNow();
+    if (!prefixPending && !hint) {
+        drawGrid(grid);
+        return;
+    }
+    // The overlay goes on a copy: the next output, without a new frame, may not want it.
     CellGrid shown = grid;
-    if (prefixPending)
-        overlayStatusLine(shown, prefixPendingText());
-    else if (helpHintShownNow())
-        overlayStatusLine(shown, helpHintText());
+    overlayStatusLine(shown, prefixPending ? prefixPendingText() : helpHintText());
     drawGrid(shown);
 }
 
