@@ -9,6 +9,7 @@
 
 #include "bench/play.h"
 #include "bench/probes.h"
+#include "bench/thief_keys.h"
 #include "console/console.h"
 #include "console/vk.h"
 #include "game/state.h"
@@ -24,64 +25,6 @@ constexpr uint32_t replaySeed = 1;
 // Every so many keys a new city, as a player who starts over.
 constexpr int keysPerCity = 2500;
 
-// Each step's key in the three ways players give it: the arrows and navigation keys, the keypad,
-// and the letter block.
-struct StepKeys {
-    Point step;
-    int navigation, keypad, letter;
-};
-// clang-format off
-constexpr StepKeys stepKeys[9] = {
-//    step        navigation  keypad      letter
-    { {-1,  1},   VK_HOME,    VK_NUMPAD7, '7' },
-    { { 0,  1},   VK_UP,      VK_NUMPAD8, '8' },
-    { { 1,  1},   VK_PRIOR,   VK_NUMPAD9, '9' },
-    { {-1,  0},   VK_LEFT,    VK_NUMPAD4, 'U' },
-    { { 0,  0},   VK_CLEAR,   VK_NUMPAD5, 'I' },
-    { { 1,  0},   VK_RIGHT,   VK_NUMPAD6, 'O' },
-    { {-1, -1},   VK_END,     VK_NUMPAD1, 'J' },
-    { { 0, -1},   VK_DOWN,    VK_NUMPAD2, 'K' },
-    { { 1, -1},   VK_NEXT,    VK_NUMPAD3, 'L' },
-};
-// clang-format on
-
-int stepKey(Thief& thief, Point step) {
-    const uint32_t family = thiefRandom(thief, 10);
-    for (const StepKeys& keys : stepKeys)
-        if (keys.step == step) return family < 5 ? keys.navigation : family < 8 ? keys.keypad : keys.letter;
-    return VK_CLEAR;
-}
-
-KeyPress keyFor(Thief& thief, const PlayerMove& move) {
-    switch (move.kind) {
-        case PlayerMove::Step:
-            return {stepKey(thief, move.step), false};
-        case PlayerMove::Act:
-            return {stepKey(thief, move.step), true};
-        case PlayerMove::Wait:
-            return {stepKey(thief, {0, 0}), false};
-        case PlayerMove::Pin:
-            return {thiefRandom(thief, 2) ? VK_NUMPAD1 + move.pin : '1' + move.pin, false};
-        case PlayerMove::Cancel:
-            break;
-    }
-    return {VK_ESCAPE, false};
-}
-
-// As a fresh start of the program with these keys: the flags a run keeps across games start
-// over, and the first game's seed is pinned.
-void startRun(std::vector<KeyPress> keys) {
-    helpShown = false;
-    showMessages = true;
-    useNumpadNames = true;
-    showCharacterChart = false;
-    script = Script{};
-    script.seed = replaySeed;
-    script.keys = std::move(keys);
-    framePainted = nullptr;
-    runError.clear();
-}
-
 std::string stateAfterRun() { return formatState(describeState(lastFrame)); }
 
 // The keys of the replay, chosen by the thief as he plays, and the state they end in.
@@ -91,16 +34,9 @@ struct Replay {
     int newGames = 0;
 };
 
-// Through the front end's frame loop one key at a time, so that the thief sees what each key
-// did before he chooses the next; the loop's first paint of each call is an extra one.
-void pressAlone(KeyPress key) {
-    script.keys = {key};
-    runFrameLoop();
-}
-
 Replay recordReplay() {
     Replay r;
-    startRun({});
+    startRun(replaySeed, {});
     gameMain("");
     Thief thief;
     resetThief(thief, replaySeed);
@@ -137,7 +73,7 @@ bool countPaint() {
 
 // The whole run as the program makes it: start-up, the first picture, then the keys.
 int64_t playReplay(const Replay& r) {
-    startRun(r.keys);
+    startRun(replaySeed, r.keys);
     framePainted = countPaint;
     paintsSeen = 0;
     const int64_t start = nowNs();

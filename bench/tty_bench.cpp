@@ -10,6 +10,7 @@
 
 #include "bench/play.h"
 #include "bench/probes.h"
+#include "bench/thief_keys.h"
 #include "console/console.h"
 #include "console/frame.h"
 #include "console/vk.h"
@@ -24,41 +25,23 @@ namespace {
 constexpr int ttyKeys = 1000, ttyColumns = 100, ttyRows = 40;
 constexpr uint32_t ttySeed = 1;
 
-int stepKey(Point step) {
-    constexpr int keys[3][3] = {
-        {VK_END, VK_DOWN, VK_NEXT}, {VK_LEFT, VK_CLEAR, VK_RIGHT}, {VK_HOME, VK_UP, VK_PRIOR}};
-    return keys[step.y + 1][step.x + 1];
-}
-
 // The thief's keys, chosen one at a time as he sees what each did.
 std::vector<KeyPress> thiefKeys() {
-    helpShown = false;
-    showMessages = true;
-    script = Script{};
-    script.seed = ttySeed;
+    startRun(ttySeed, {});
     script.width = ttyColumns * 16;
     script.height = ttyRows * 16;
-    framePainted = nullptr;
     gameMain("");
     Thief thief;
     resetThief(thief, ttySeed);
     std::vector<KeyPress> keys;
     while (keys.size() < std::size_t(ttyKeys)) {
-        KeyPress key{VK_ESCAPE, false};
-        if (game.gameOver) {
-            key = {'R', true};
+        KeyPress key{'R', true};
+        if (game.gameOver)
             forgetGoal(thief);
-        } else {
-            const PlayerMove move = nextMove(thief);
-            if (move.kind == PlayerMove::Step || move.kind == PlayerMove::Wait)
-                key = {stepKey(move.step), false};
-            if (move.kind == PlayerMove::Wait) key = {VK_CLEAR, false};
-            if (move.kind == PlayerMove::Act) key = {stepKey(move.step), true};
-            if (move.kind == PlayerMove::Pin) key = {'1' + move.pin, false};
-        }
+        else
+            key = keyFor(thief, nextMove(thief));
         keys.push_back(key);
-        script.keys = {key};
-        runFrameLoop();
+        pressAlone(key);
     }
     return keys;
 }
@@ -127,13 +110,9 @@ void BM_TerminalPaint(benchmark::State& state) {
         headlessNs.clear();
         ttyNs.clear();
         readNs.clear();
-        helpShown = false;
-        showMessages = true;
-        script = Script{};
-        script.seed = ttySeed;
+        startRun(ttySeed, keys);
         script.width = ttyColumns * 16;
         script.height = ttyRows * 16;
-        script.keys = keys;
         framePainted = onPaint;
         gameMain("");
         framePainted = nullptr;
