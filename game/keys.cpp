@@ -205,6 +205,14 @@ bool isModifier(int vk) {
 
 }  // namespace
 
+void dispatchGameKey(int vk, bool ctrl) {
+    if (ctrl) {
+        dispatchCtrl(vk);
+    } else {
+        dispatchPlain(vk);
+    }
+}
+
 void handleKey(int virtualKey, bool down) {
     if (!down) return;
     // Modifiers only change other keys; on their own they are neither logged nor dispatched.
@@ -212,9 +220,5 @@ void handleKey(int virtualKey, bool down) {
     int vk = virtualKey;
     bool ctrl = isCtrlDown();
     if (!keyLogStep(vk, ctrl)) return;
-    if (ctrl) {
-        dispatchCtrl(vk);
-    } else {
-        dispatchPlain(vk);
-    }
+    dispatchGameKey(vk, ctrl);
 }

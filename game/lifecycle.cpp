@@ -1,6 +1,7 @@
 #include "game/lifecycle.h"
 
 #include "characters/characters.h"
+#include "game/run_notes.h"
 #include "game/state.h"
 #include "sight/sight.h"
 #include "view/view.h"
@@ -46,13 +47,16 @@ void advanceTurn() {
     updateCaptains();
     updateGuards();
     updatePhantoms();
+    noteTurn();
 }
 
 void damagePlayer(int32_t amount) {
     game.lockBeingPicked = nullptr;
     game.life -= amount;
+    noteKnock(game.life > 0 ? game.life : 0);
     if (game.life > 0) return;
     game.life = 0;
     game.gameOver = true;
     showKnockoutScreen();
+    noteKnockedOut();
 }
