@@ -270,8 +270,7 @@ extern "C" {
 // Writes the run so far as a key log to downloadPath for the page; returns its size in bytes.
 EMSCRIPTEN_KEEPALIVE int dusklin_write_run_log() {
     // A watched run so far is the log's own first records.
-    std::vector<uint8_t> log =
-        viewer.on ? keyLogBytes(viewer.log, viewer.position) : readFile(recordPath);
+    std::vector<uint8_t> log = viewer.on ? keyLogBytes(viewer.log, viewer.position) : readFile(recordPath);
     if (log.size() < std::size_t(keyLogHeaderSize)) return 0;
     if (!viewer.on && !replayedLog.empty())
         log.insert(log.begin() + keyLogHeaderSize, replayedLog.begin() + keyLogHeaderSize, replayedLog.end());
