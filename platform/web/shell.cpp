@@ -76,7 +76,6 @@ EM_JS(void, pageShowFrame, (const uint8_t* rgba, int w, int h),
 EM_JS(void, pageOfferFile, (const char* path, const char* type),
       { Module.offerFile(UTF8ToString(path), UTF8ToString(type)); });
 EM_JS(void, pageRunOver, (), { Module.runOver(); });
-EM_JS(void, pageReplayEnded, (), { Module.replayEnded(); });
 EM_JS(void, pageDebugText, (const char* text), { console.debug(UTF8ToString(text)); });
 EM_JS(void, pagePlaybackWarning, (const char* text), { Module.playbackWarning(UTF8ToString(text)); });
 EM_JS(void, pageViewerOpened, (), { Module.viewerOpened(); });
@@ -183,6 +182,7 @@ void seekViewer(int key) {
     }
     for (; viewer.position < key; ++viewer.position) replayKey(viewer.log.keys[std::size_t(viewer.position)]);
     paintFrame();
+    tellSeed();
 }
 
 // The whole run replayed once, for its events and its checkpoints; then the page has it.
@@ -283,7 +283,7 @@ EMSCRIPTEN_KEEPALIVE int dusklin_write_run_log() {
 // A key press from the page's own controls, for the keys a browser keeps for itself (Ctrl+N
 // opens a window); it is played and recorded as if typed.
 EMSCRIPTEN_KEEPALIVE void dusklin_press_key(int virtualKey, int ctrl) {
-    if (runOver || virtualKey <= 0 || virtualKey >= 256) return;
+    if (runOver || viewer.on || virtualKey <= 0 || virtualKey >= 256) return;
     eventCtrl = ctrl != 0;
     pressKey(virtualKey, true);
     if (!runOver) pressKey(virtualKey, false);
@@ -302,6 +302,13 @@ EMSCRIPTEN_KEEPALIVE int dusklin_viewer_turn(int key) {
 }
 EMSCRIPTEN_KEEPALIVE int dusklin_viewer_seek(int key) {
     if (viewer.on) seekViewer(key);
+    return viewer.position;
+}
+// The whole run replayed from its start without a picture, as a seek replays the keys it skips,
+// for the page's benchmark; the game is then at the run's end. Returns the presses replayed.
+EMSCRIPTEN_KEEPALIVE int dusklin_viewer_replay_all() {
+    if (!viewer.on) return 0;
+    viewer.position = replayLog(viewer.log);
     return viewer.position;
 }
 EMSCRIPTEN_KEEPALIVE void dusklin_viewer_take_over() {

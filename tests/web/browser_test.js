@@ -802,25 +802,113 @@ const cases = {
   },
 };
 
+// ---- the page's figures, for make bench ----
+
+// 10 000 key presses of a thief who walks a way for a while, waits, reads his messages now and
+// then, and starts over every so often as a player does: the same game after 500 keys, a new
+// one after 2500. Chosen by a fixed generator, so every bench replays the same run.
+function benchKeys(count) {
+  let state = 12345;
+  const random = n => {
+    state = (Math.imul(state, 1103515245) + 12345) >>> 0;
+    return (state >>> 8) % n;
+  };
+  const ways = ['NUMPAD1', 'NUMPAD2', 'NUMPAD3', 'NUMPAD4', 'NUMPAD6', 'NUMPAD7', 'NUMPAD8', 'NUMPAD9'];
+  const keys = [];
+  let way = ways[0], left = 0;
+  while (keys.length < count) {
+    const i = keys.length;
+    if (i % 2500 === 2499) keys.push('Ctrl+N');
+    else if (i % 500 === 499) keys.push('Ctrl+R');
+    else if (random(100) < 2) keys.push(random(2) ? 'NUMPAD5' : 'SPACE');
+    else {
+      if (left-- <= 0) {
+        way = ways[random(ways.length)];
+        left = 2 + random(12);
+      }
+      keys.push((random(10) === 0 ? 'Ctrl+' : '') + way);
+    }
+  }
+  return keys;
+}
+
+// The native figure from the benchmark's JSON output (NATIVE_BENCH), by the benchmark's name
+// (NATIVE_BENCH_NAME), in keys a second; null without them.
+function nativeKeysPerSecond() {
+  const file = process.env.NATIVE_BENCH, name = process.env.NATIVE_BENCH_NAME;
+  if (!file || !name || !fs.existsSync(file)) return null;
+  const found = JSON.parse(fs.readFileSync(file, 'utf8')).benchmarks.find(b => b.name.startsWith(name));
+  return found && found.keys_per_s ? found.keys_per_s : null;
+}
+
+const figures = {
+  // What a seek does, in the page: key presses replayed without a picture, and seeks across a
+  // 10 000-key run, from the viewer's nearest checkpoint, painted.
+  async bench(browser) {
+    const keys = benchKeys(10000);
+    const keysFile = scratch('bench.keys'), logFile = scratch('bench.log');
+    fs.writeFileSync(keysFile, keys.join('\n') + '\n');
+    runHeadless(['--seed', '1', '--keys-file', keysFile, '--size', '320x240', '--write-log', logFile]);
+    const log = fs.readFileSync(logFile);
+    const page = await openPage(browser, '/#log=' + base64url(log) + '&t=0', 1024, 768);
+    const result = await page.evaluate(() => {
+      const replays = [];
+      for (let i = 0; i < 5; i++) {
+        const start = performance.now();
+        const replayed = Module._dusklin_viewer_replay_all();
+        replays.push({replayed, ms: performance.now() - start});
+      }
+      // Seeks to presses spread over the run, in a fixed jumbled order, each with its picture.
+      const seeks = [];
+      for (let i = 0; i < 50; i++) {
+        const key = Math.floor(((i * 7919) % 50 + 0.5) * viewer.length / 50);
+        const start = performance.now();
+        seekTo(key);
+        seeks.push(performance.now() - start);
+      }
+      return {replays, seeks, length: viewer.length};
+    });
+    const best = result.replays.reduce((a, b) => (a.ms <= b.ms ? a : b));
+    const pageRate = best.replayed / (best.ms / 1000);
+    const seeks = result.seeks.slice().sort((a, b) => a - b);
+    const median = seeks[seeks.length >> 1], worst = seeks[seeks.length - 1];
+    console.log(`page replay without painting: ${best.replayed} keys in ${best.ms.toFixed(1)} ms, ` +
+                `${pageRate.toFixed(0)} keys/s (best of ${result.replays.length})`);
+    console.log(`page seek in a ${result.length}-key run: median ${median.toFixed(1)} ms, ` +
+                `slowest ${worst.toFixed(1)} ms of ${seeks.length} (target under 100 ms: ${worst < 100 ? 'met' : 'MISSED'})`);
+    const native = nativeKeysPerSecond();
+    if (native) {
+      const ratio = native / pageRate;
+      console.log(`native replay without painting: ${native.toFixed(0)} keys/s; native/page ${ratio.toFixed(2)}x ` +
+                  `(aim: at most 3x: ${ratio <= 3 ? 'met' : 'MISSED'})`);
+    } else {
+      console.log('native replay without painting: not measured here (make bench gives NATIVE_BENCH)');
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  },
+};
+
 async function main() {
   const name = process.argv[2];
   if (!fs.existsSync(path.join(pageDir, 'dusklin.wasm'))) {
     console.log(`cannot run: ${pageDir} holds no built page (make web)`);
     process.exit(skipped);
   }
-  if (!cases[name]) throw new Error(`unknown case '${name}'; cases: ${Object.keys(cases).join(' ')}`);
+  const run = cases[name] || figures[name];
+  if (!run) throw new Error(`unknown case '${name}'; cases: ${Object.keys(cases).join(' ')}; figures: bench`);
   fs.rmSync(work, {recursive: true, force: true});
   fs.mkdirSync(work, {recursive: true});
   const server = await serve();
   const browser = await launch();
   serverBase = `http://127.0.0.1:${server.address().port}`;
   try {
-    await cases[name](browser);
+    await run(browser);
   } finally {
     await browser.close();
     server.close();
   }
-  console.log(`web ${name}: passed`);
+  if (cases[name]) console.log(`web ${name}: passed`);
 }
 
 main().catch(error => {

@@ -13,7 +13,7 @@ const bar = document.getElementById('bar');
 const viewerBar = document.getElementById('viewerBar');
 
 const helpLine = 'Press F1 for help.';
-const replayLine = 'Replaying a run: Space plays or pauses, , and . step, Esc takes over.';
+const replayLine = 'Replaying a run: Space plays or pauses, the arrows step, Esc takes over.';
 
 // The page writes key logs into links as base64url, without padding; it reads standard base64
 // too, padded or not, as common encoders write it.
