@@ -48,7 +48,7 @@ help:
 	@echo "make windows        the Windows program $(MINGW)/platform/win32/dusklin.exe (same as make mingw)"
 	@echo "make web            the browser page in $(WEB)/page/, built with Emscripten"
 	@echo "make play-web       build the browser page and serve it on 127.0.0.1 (PORT=$(PORT))"
-	@echo "make bench          the benchmark figures, on the release build"
+	@echo "make bench          the benchmark figures, on the release build, and the page's in Chromium"
 	@echo "make fuzz           run each fuzz target for FUZZ_SECONDS ($(FUZZ_SECONDS)) in the clang build $(FUZZ)/ (-j3: side by side)"
 	@echo "make soak           play SOAK_KEYS ($(SOAK_KEYS)) random keys with the invariants checked after each"
 	@echo "make format         clang-format over the sources"
