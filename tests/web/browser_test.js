@@ -533,6 +533,18 @@ const cases = {
     assert.deepEqual(page.errors, []);
     await page.close();
 
+    // A run longer than the viewer's checkpoints apart: seeks that start from one kept after
+    // the start, forward, back and over the boundary between two.
+    const long = headlessLog(1, benchKeys(700));
+    const far = await openPage(browser, '/#log=' + base64url(long) + '&t=0', 640, 480);
+    for (const [key, what] of [[650, 'past the second checkpoint'], [530, 'back, after it'], [512, 'onto it'],
+                               [511, 'one before it'], [300, 'back past it']]) {
+      await seekTo(far, key);
+      assert.equal((await viewerState(far)).position, key, what);
+      expectSamePicture(await canvasPicture(far), headlessPrefixPicture(long, key, 640, 480), `${what}: key ${key}`);
+    }
+    await far.close();
+
     for (const [t, key] of [['57', 57], ['0', 0], ['99999', length]]) {
       const linked = await openPage(browser, '/#log=' + base64url(log) + '&name=second.log&t=' + t, 800, 592);
       state = await viewerState(linked);
@@ -715,6 +727,7 @@ const cases = {
   async warning(browser) {
     const text = Buffer.from('notes: hide in the shade\n');
     const png = Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex');
+    const markup = '<img src=x onerror="window.injected=1"><b>run</b>.txt'.replace(/\//g, '');
     const link = (bytes, name) => async () =>
       openPage(browser, '/#log=' + base64url(bytes) + (name === undefined ? '' : '&name=' + encodeURIComponent(name)),
                1024, 768);
@@ -725,6 +738,10 @@ const cases = {
       {route: 'link with a name', open: link(png, 'frame.png'), bytes: png, named: "The key log 'frame.png'"},
       // A name that is no file's name is not taken.
       {route: 'link with a path', open: link(text, '../run.log'), bytes: text, named: "The link's key log"},
+      // Names are text, never markup.
+      {route: 'drop of a name like markup', open: () => dropFile(browser, markup, text), bytes: text,
+       named: `The key log '${markup}'`},
+      {route: 'link with a name like markup', open: link(text, markup), bytes: text, named: `The key log '${markup}'`},
     ];
     for (const l of logs) {
       const page = await l.open();
@@ -733,6 +750,7 @@ const cases = {
       const shown = await page.textContent('#line');
       assert.ok(shown.startsWith(warning), `${l.route}: the line says "${shown}"`);
       assert.match(shown.slice(warning.length), /^Replaying a run: Space plays/, l.route);
+      assert.deepEqual(await page.evaluate(() => [line.childElementCount, window.injected]), [0, undefined], l.route);
       // A narrow page cuts the line short; the pointer resting on it shows all of it.
       assert.equal(await page.getAttribute('#line', 'title'), shown, l.route);
       const logFile = scratch('suspicious.log');
