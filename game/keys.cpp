@@ -199,11 +199,11 @@ void dispatchPlain(int vk) {
     }
 }
 
-bool isModifier(int vk) {
+}  // namespace
+
+bool isModifierKey(int vk) {
     return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_LWIN || vk == VK_RWIN || vk == VK_APPS;
 }
-
-}  // namespace
 
 void dispatchGameKey(int vk, bool ctrl) {
     if (ctrl) {
@@ -216,7 +216,7 @@ void dispatchGameKey(int vk, bool ctrl) {
 void handleKey(int virtualKey, bool down) {
     if (!down) return;
     // Modifiers only change other keys; on their own they are neither logged nor dispatched.
-    if (isModifier(virtualKey)) return;
+    if (isModifierKey(virtualKey)) return;
     int vk = virtualKey;
     bool ctrl = isCtrlDown();
     if (!keyLogStep(vk, ctrl)) return;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "characters/characters_local.h"
+#include "game/keys.h"
 #include "game/replay.h"
 #include "game/run_notes.h"
 #include "game/state.h"
@@ -141,7 +142,8 @@ void noteSailedAway() {
     if (gathering) add(RunEventKind::GameOver, game.player, int64_t(RunOutcome::SailedAway));
 }
 
-RunEvents gatherRunEvents(const KeyLogData& log) {
+RunEvents gatherRunEvents(const KeyLogData& log, const std::vector<KeyRecord>& liveKeys,
+                          const std::function<void(const RunEvents&)>& gameEnds) {
     RunEvents run;
     run.seed = log.seed;
     Gathering g{&run};
@@ -149,22 +151,25 @@ RunEvents gatherRunEvents(const KeyLogData& log) {
     startReplay(log.seed);
     run.games.push_back({});
     run.games.back().seed = currentSeed;
+    run.games.back().start = game.player;
     run.games.back().totalLoot = int32_t(totalLoot);
-    for (const KeyRecord& key : log.keys) {
+    // Played back, a recorded Esc ends the playback and the live keys go on; live, it quits.
+    auto press = [&](const KeyRecord& key, bool live) {
         g.key = run.keys;
         const std::size_t firstEvent = run.events.size();
         const bool ends = endsPlayback(key);
-        const bool newGame = key.ctrl && (key.vk == 'N' || key.vk == 'R');
-        if (ends) {
-            add(RunEventKind::GameOver, game.player, int64_t(RunOutcome::Quit));
-        } else {
-            replayKey(key);
-        }
+        const bool quits = ends && (live || liveKeys.empty());
+        const bool newGame = !ends && key.ctrl && (key.vk == 'N' || key.vk == 'R');
+        if (newGame && gameEnds) gameEnds(run);
+        if (quits) add(RunEventKind::GameOver, game.player, int64_t(RunOutcome::Quit));
+        if (!ends) replayKey(key);
         if (newGame) {
             RunGame& last = run.games.back();
             if (last.outcome == RunOutcome::Playing) last.outcome = RunOutcome::Quit;
             run.games.push_back({});
             run.games.back().seed = currentSeed;
+            run.games.back().start = game.player;
+            run.games.back().totalLoot = int32_t(totalLoot);
             run.games.back().firstKey = g.key;
             g.turn = 0;
             add(key.vk == 'N' ? RunEventKind::NewGame : RunEventKind::Restart, game.player, currentSeed);
@@ -183,8 +188,18 @@ RunEvents gatherRunEvents(const KeyLogData& log) {
         current.totalLoot = int32_t(totalLoot);
         run.steps.push_back({int32_t(run.games.size() - 1), g.turn, game.player});
         ++run.keys;
-        if (ends) break;
-    }
+        return ends;
+    };
+    bool quit = false;
+    for (const KeyRecord& key : log.keys)
+        if (press(key, false)) {
+            quit = liveKeys.empty();
+            break;
+        }
+    if (!quit)
+        for (const KeyRecord& key : liveKeys)
+            if (!isModifierKey(key.vk) && press(key, true)) break;
+    if (gameEnds) gameEnds(run);
     gathering = nullptr;
     for (const RunGame& game : run.games) {
         run.turns += game.turns;

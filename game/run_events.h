@@ -3,6 +3,7 @@
 // press its turn, and what happened in it. Front ends show them (the viewer's timeline, the
 // headless program's --events and --summary) and never work them out themselves.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ struct RunEvent {
 // One game of the run: from the run's start or a Ctrl+N or Ctrl+R to the next or the end.
 struct RunGame {
     uint32_t seed = 0;
+    Point start;                         // where the player began it
     int32_t firstKey = 0, lastKey = -1;  // lastKey < firstKey: no key of it
     int32_t turns = 0;
     RunOutcome outcome = RunOutcome::Playing;
@@ -71,9 +73,13 @@ struct RunEvents {
     int32_t turns = 0, livesLost = 0, spotted = 0;
 };
 
-// Replays the whole log from program start (startReplay) and gathers its events. The game's
-// globals are left as after the last key.
-RunEvents gatherRunEvents(const KeyLogData& log);
+// Replays the whole log from program start (startReplay) and gathers its events; then the live
+// keys, pressed after the playback as a front end's keys are (a recorded Esc that ends the
+// playback is then no quit, and modifiers count as no key). gameEnds, when given, is called as
+// each game ends, before the Ctrl+N or Ctrl+R that replaces it and after the last key, with the
+// game's state as it ended. The game's globals are left as after the last key.
+RunEvents gatherRunEvents(const KeyLogData& log, const std::vector<KeyRecord>& liveKeys = {},
+                          const std::function<void(const RunEvents&)>& gameEnds = {});
 // One line for the player: "Spotted by guard 3", "Took 20 gold", "The Captain: Fine night, eh?".
 std::string describeEvent(const RunEvent& event);
 // "new-game", "gold", ... as in the JSON; "knocked-out", "sailed-away", "quit", "playing".
