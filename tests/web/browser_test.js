@@ -563,6 +563,12 @@ const cases = {
     const page = await openPage(browser, '/#log=' + base64url(log) + '&t=0', 1024, 768);
     const marks = await page.$$eval('#markers .mark', all => all.map(m => ({
       kind: m.className.replace(/^mark /, ''), title: m.title, left: m.style.left})));
+    // The headless program's events of the same log, marker for marker.
+    const eventsFile = scratch('events.json');
+    runHeadless([path.join(process.env.GOLDEN_DIR, 'knockout.log'), '--events', eventsFile]);
+    const events = JSON.parse(fs.readFileSync(eventsFile, 'utf8')).events;
+    assert.deepEqual(marks.map(m => [m.kind, m.title]),
+                     events.map(e => [e.kind, `key ${e.key + 1}, turn ${e.turn}: ${e.text}`]));
     const knocks = marks.filter(m => m.kind === 'knocked');
     assert.deepEqual(knocks.map(m => m.title), [4, 3, 2, 1, 0].map((life, i) =>
       `key ${31 + i}, turn ${31 + i}: Knocked down: ${life} ${life === 1 ? 'life' : 'lives'} left`));
@@ -581,6 +587,7 @@ const cases = {
     await page.click('#markers .mark.knocked >> nth=2');
     await settled(page);
     await expectAt(33, 'the third knock, clicked');
+    assert.equal((await viewerState(page)).where, `key 33 of ${length}, turn 33`);
     await press(page, ['PRIOR']);
     await expectAt(32, 'the event before it');
     await page.click('#nextEvent');
