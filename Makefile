@@ -22,7 +22,7 @@ WEB_PACKAGES    = emscripten chromium
 FUZZ_PACKAGES   = clang libclang-rt-14-dev
 
 # The native benchmark the page's replay without painting is held against.
-NATIVE_REPLAY_BENCH = BM_ReplayWithoutPainting
+NATIVE_REPLAY_BENCH = BM_ReplayWithoutPaint
 
 # make fuzz runs each fuzz target this long; make soak plays this many keys.
 FUZZ_SECONDS ?= 300

@@ -54,7 +54,6 @@ void meet(Captain& captain, bool moving) {
         return;
     }
     captain.state = GuardState::Chasing;
-    noteSpotted(captain);
     if (moving) {
         captain.target = game.player;
         walkTowardTarget(captain);

@@ -82,12 +82,6 @@ void noteSpotted(const Guard& guard) {
     if (gathering) addBy(RunEventKind::Spotted, game.player, guard);
 }
 
-void noteSpotted(const Captain&) {
-    if (!gathering) return;
-    add(RunEventKind::Spotted, game.player);
-    gathering->run->events.back().who = RunActor::Captain;
-}
-
 void noteAlarm(const Guard& guard, int32_t reached) {
     if (gathering) addBy(RunEventKind::Alarm, guard.position, guard, reached);
 }

@@ -14,7 +14,7 @@ enum class RunEventKind : int32_t {
     NewGame = 0,      // Ctrl+N: value is the new game's seed
     Restart = 1,      // Ctrl+R: the same seed again
     Gold = 2,         // gold taken at `where`: value is the amount
-    Spotted = 3,      // `who` saw the player, who stood at `where`
+    Spotted = 3,      // a guard saw the player, who stood at `where`
     Alarm = 4,        // `who` raised the alarm at `where`: value is how many guards it reached
     Knocked = 5,      // a guard's blow at `where`: value is the life left
     LockPicked = 6,   // the lock at `where`: value is the tries it took

@@ -10,8 +10,8 @@ struct Captain;
 
 void noteTurn();
 void noteGold(Point where, int32_t amount);
+// Only a guard spots the player: the Captain who takes him for a stranger soon knows him.
 void noteSpotted(const Guard& guard);
-void noteSpotted(const Captain& captain);
 void noteAlarm(const Guard& guard, int32_t reached);
 void noteKnock(int32_t lifeLeft);
 void noteToggled(Point square);
