@@ -21,9 +21,6 @@ BENCH_PACKAGES  = libtcod-dev
 WEB_PACKAGES    = emscripten chromium
 FUZZ_PACKAGES   = clang libclang-rt-14-dev
 
-# The native benchmark the page's replay without painting is held against.
-NATIVE_REPLAY_BENCH = BM_ReplayWithoutPaint
-
 # make fuzz runs each fuzz target this long; make soak plays this many keys.
 FUZZ_SECONDS ?= 300
 SOAK_KEYS    ?= 1000000
@@ -139,13 +136,12 @@ test: test-packages fuzz-build build mingw web-test-driver
 	DUSKLIN_REQUIRE_ALL_TESTS=1 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The benchmark's packages go in first, so that configuring the release build finds them. Then
-# the page's figures, measured in Chromium and held against the native replay's.
+# the page's figures, measured in Chromium, its replay held against the native one of its keys.
 bench: bench-packages release web-test-driver
-	$(RELEASE)/bench/dusklin_bench --benchmark_out=$(RELEASE)/bench.json --benchmark_out_format=json
+	$(RELEASE)/bench/dusklin_bench
 	PAGE_DIR=$(abspath $(WEB))/page HEADLESS=$(abspath $(RELEASE))/platform/headless/dusklin-headless \
 	  WORK=$(abspath $(RELEASE))/web-bench NODE_PATH=$(abspath $(WEB))/node/node_modules \
-	  NATIVE_BENCH=$(abspath $(RELEASE))/bench.json NATIVE_BENCH_NAME=$(NATIVE_REPLAY_BENCH) \
-	  node tests/web/browser_test.js bench
+	  NATIVE_BENCH=$(abspath $(RELEASE))/bench/dusklin_bench node tests/web/browser_test.js bench
 
 # make play ARGS="--seed 42" or ARGS="run.log" passes ARGS to the game. Without a display the
 # window would open nowhere, so the game is played in the terminal instead, and that is said first.

@@ -857,13 +857,17 @@ function benchKeys(count) {
   return keys;
 }
 
-// The native figure from the benchmark's JSON output (NATIVE_BENCH), by the benchmark's name
-// (NATIVE_BENCH_NAME), in keys a second; null without them.
-function nativeKeysPerSecond() {
-  const file = process.env.NATIVE_BENCH, name = process.env.NATIVE_BENCH_NAME;
-  if (!file || !name || !fs.existsSync(file)) return null;
-  const found = JSON.parse(fs.readFileSync(file, 'utf8')).benchmarks.find(b => b.name.startsWith(name));
-  return found && found.keys_per_s ? found.keys_per_s : null;
+// The same log replayed natively without painting, by the benchmark program (NATIVE_BENCH) in
+// keys a second; null without it.
+function nativeKeysPerSecond(logFile) {
+  const program = process.env.NATIVE_BENCH;
+  if (!program) return null;
+  const result = childProcess.spawnSync(program, ['--benchmark_filter=^BM_ReplayPageLog/', '--benchmark_format=json'], {
+    encoding: 'utf8', env: {...process.env, DUSKLIN_PAGE_BENCH_LOG: logFile}});
+  assert.equal(result.status, 0, `${program}: ${result.stderr}`);
+  const found = JSON.parse(result.stdout).benchmarks.find(b => b.name.startsWith('BM_ReplayPageLog'));
+  assert.ok(found && found.keys_per_s, `${program} timed no BM_ReplayPageLog`);
+  return found;
 }
 
 const figures = {
@@ -901,13 +905,14 @@ const figures = {
                 `${pageRate.toFixed(0)} keys/s (best of ${result.replays.length})`);
     console.log(`page seek in a ${result.length}-key run: median ${median.toFixed(1)} ms, ` +
                 `slowest ${worst.toFixed(1)} ms of ${seeks.length} (target under 100 ms: ${worst < 100 ? 'met' : 'MISSED'})`);
-    const native = nativeKeysPerSecond();
+    const native = nativeKeysPerSecond(logFile);
     if (native) {
-      const ratio = native / pageRate;
-      console.log(`native replay without painting: ${native.toFixed(0)} keys/s; native/page ${ratio.toFixed(2)}x ` +
-                  `(aim: at most 3x: ${ratio <= 3 ? 'met' : 'MISSED'})`);
+      assert.equal(native.keys, best.replayed, 'the native replay played as many keys');
+      const ratio = native.keys_per_s / pageRate;
+      console.log(`native replay without painting of the same keys: ${native.keys_per_s.toFixed(0)} keys/s; ` +
+                  `the page takes ${ratio.toFixed(2)} times as long (aim: at most 3: ${ratio <= 3 ? 'met' : 'MISSED'})`);
     } else {
-      console.log('native replay without painting: not measured here (make bench gives NATIVE_BENCH)');
+      console.log('native replay without painting: not timed (NATIVE_BENCH names the benchmark program)');
     }
     assert.deepEqual(page.errors, []);
     await page.close();
