@@ -1,6 +1,7 @@
 #include "game/lifecycle.h"
 
 #include "characters/characters.h"
+#include "console/capture.h"
 #include "game/run_notes.h"
 #include "game/state.h"
 #include "sight/sight.h"
@@ -10,6 +11,23 @@
 #include "world/population.h"
 #include "world/random.h"
 #include "world/terrain.h"
+
+void resetRun() {
+    game = GameState{};
+    totalLoot = 0;
+    currentSeed = 0;
+    helpShown = false;
+    showMessages = true;
+    useNumpadNames = true;
+    showCharacterChart = false;
+    frameCaptureOn = false;
+    randomGenerator = RandomGenerator{};
+    clearLevelLists();
+    clearCharacters();
+    resetPhraseGroups();
+    setStatusMessage("");
+    clearPopups();
+}
 
 void newGame(uint32_t seed) {
     setStatusMessage("");

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "characters/characters.h"
-#include "console/capture.h"
 #include "console/vk.h"
 #include "game/keylog.h"
 #include "game/keys.h"
@@ -11,8 +9,6 @@
 #include "game/state.h"
 #include "sight/sight.h"
 #include "view/view.h"
-#include "world/population.h"
-#include "world/random.h"
 
 bool parseKeyLog(const uint8_t* bytes, std::size_t size, KeyLogData& log) {
     if (size < std::size_t(keyLogHeaderSize)) return false;
@@ -49,20 +45,7 @@ static void lookAround() {
 }
 
 void startReplay(uint32_t seed) {
-    game = GameState{};
-    totalLoot = 0;
-    currentSeed = 0;
-    helpShown = false;
-    showMessages = true;
-    useNumpadNames = true;
-    showCharacterChart = false;
-    frameCaptureOn = false;
-    randomGenerator = RandomGenerator{};
-    clearLevelLists();
-    clearCharacters();
-    resetPhraseGroups();
-    setStatusMessage("");
-    clearPopups();
+    resetRun();
     newGame(seed);
     lookAround();
 }
