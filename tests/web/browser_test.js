@@ -525,6 +525,10 @@ const cases = {
       await settled(page);
       await expectAt(key, what);
     }
+    // The download of a run being watched holds its keys up to the one shown.
+    await seekTo(page, 30);
+    assert.ok((await download(page, 'download')).bytes.equals(log.subarray(0, logPrefixEnd(log, 30))),
+              'the download at key 30');
     // Playing again from where it stands goes on from there.
     await press(page, ['SPACE']);
     await page.waitForFunction(() => viewer.position >= 3);
@@ -639,6 +643,16 @@ const cases = {
     const replayed = await openPage(context, link.slice(serverBase.length), 1024, 768);
     await playToTheEnd(replayed);
     expectSamePicture(await canvasPicture(replayed), shown, 'the copied link played out');
+    // A run being watched is linked whole, at the key press shown, which the link opens at.
+    await seekTo(replayed, 3);
+    await replayed.click('#link');
+    await replayed.waitForFunction(() => /clipboard/.test(line.textContent));
+    const here = await replayed.evaluate(() => navigator.clipboard.readText());
+    assert.equal(here, link + '&t=3');
+    const atThree = await canvasPicture(replayed);
+    const opened = await openPage(context, here.slice(serverBase.length), 1024, 768);
+    assert.equal((await viewerState(opened)).position, 3);
+    expectSamePicture(await canvasPicture(opened), atThree, 'the link to key 3');
     await context.close();
   },
 
