@@ -196,7 +196,9 @@ void openViewer() {
         if (i == int(viewer.log.keys.size())) break;
         replayKey(viewer.log.keys[std::size_t(i)]);
     }
-    viewer.position = int(viewer.log.keys.size());
+    // The first picture is the run's start, not its end.
+    restoreCheckpoint(viewer.checkpoints.front());
+    viewer.position = 0;
     for (const RunEvent& event : viewer.run.events)
         pageViewerEvent(event.key, event.turn, eventKindName(event.kind), describeEvent(event).c_str());
     pageViewerOpened();
