@@ -525,6 +525,16 @@ const cases = {
       await settled(page);
       await expectAt(key, what);
     }
+    // The speed is keys a second by the page's clock: 32 keys at 64 a second take half a second,
+    // where the 8 a second it opened with would take four.
+    await press(page, ['HOME']);
+    await page.selectOption('#speed', '64');
+    await press(page, ['SPACE']);
+    await page.waitForFunction(() => viewer.position >= 32);
+    const seconds = await page.evaluate(() => (performance.now() - viewer.since) / 1000);
+    assert.ok(seconds >= 0.5 && seconds < 2.5, `32 keys at 64 a second took ${seconds} s`);
+    await press(page, ['SPACE']);
+    await expectAt((await viewerState(page)).position, 'played at 64 keys a second and paused');
     // The download of a run being watched holds its keys up to the one shown.
     await seekTo(page, 30);
     assert.ok((await download(page, 'download')).bytes.equals(log.subarray(0, logPrefixEnd(log, 30))),
