@@ -35,14 +35,14 @@ enum class RunOutcome : int32_t {
 enum class RunActor : int32_t { Player = 0, Guard = 1, Captain = 2 };
 
 struct RunEvent {
-    int32_t key;   // index of the key press in the log, from 0
+    int32_t key;   // the key press it happened in: the log's records from 0, then the live keys
     int32_t turn;  // the game's turns after that key
     RunEventKind kind;
     Point where;
     RunActor who = RunActor::Player;
     int32_t guard = -1;  // the guard's index when who is Guard
     int64_t value = 0;
-    std::string text;  // the Captain's line; for Changed and PutRight what the thing became
+    std::string text;  // the Captain's line; for Changed and PutRight what was done ("opened the door")
 };
 
 // One game of the run: from the run's start or a Ctrl+N or Ctrl+R to the next or the end.
