@@ -45,7 +45,7 @@ help:
 	@echo "make windows        the Windows program $(MINGW)/platform/win32/dusklin.exe (same as make mingw)"
 	@echo "make web            the browser page in $(WEB)/page/, built with Emscripten"
 	@echo "make play-web       build the browser page and serve it on 127.0.0.1 (PORT=$(PORT))"
-	@echo "make bench          the benchmark figures, on the release build"
+	@echo "make bench          the benchmark figures, on the release build, and the page's in Chromium"
 	@echo "make fuzz           run each fuzz target for FUZZ_SECONDS ($(FUZZ_SECONDS)) in the clang build $(FUZZ)/ (-j3: side by side)"
 	@echo "make soak           play SOAK_KEYS ($(SOAK_KEYS)) random keys with the invariants checked after each"
 	@echo "make format         clang-format over the sources"
@@ -135,9 +135,13 @@ soak: fuzz-build
 test: test-packages fuzz-build build mingw web-test-driver
 	DUSKLIN_REQUIRE_ALL_TESTS=1 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# The benchmark's packages go in first, so that configuring the release build finds them.
-bench: bench-packages release
+# The benchmark's packages go in first, so that configuring the release build finds them. Then
+# the page's figures, measured in Chromium, its replay held against the native one of its keys.
+bench: bench-packages release web-test-driver
 	$(RELEASE)/bench/dusklin_bench
+	PAGE_DIR=$(abspath $(WEB))/page HEADLESS=$(abspath $(RELEASE))/platform/headless/dusklin-headless \
+	  WORK=$(abspath $(RELEASE))/web-bench NODE_PATH=$(abspath $(WEB))/node/node_modules \
+	  NATIVE_BENCH=$(abspath $(RELEASE))/bench/dusklin_bench node tests/web/browser_test.js bench
 
 # make play ARGS="--seed 42" or ARGS="run.log" passes ARGS to the game. Without a display the
 # window would open nowhere, so the game is played in the terminal instead, and that is said first.

@@ -2,6 +2,7 @@
 #include "characters/characters.h"
 #include "console/console.h"
 #include "game/lifecycle.h"
+#include "game/run_notes.h"
 #include "game/state.h"
 #include "view/view.h"
 #include "world/map.h"
@@ -73,6 +74,7 @@ static void talkToCaptain(Captain& captain, int dx, int dy, bool confirmed) {
         game.allLit = true;
         game.showAll = true;
         game.gameOver = true;
+        noteSailedAway();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "actions/actions.h"
 #include "console/console.h"
 #include "game/lifecycle.h"
+#include "game/run_notes.h"
 #include "game/state.h"
 #include "view/view.h"
 #include "world/population.h"
@@ -29,6 +30,7 @@ void pickLockDigit(int pin) {
     }
     if (game.pickProgress == n) {
         toggleSquare(lock->position);
+        noteLockPicked(lock->position, game.pickAttempts);
         game.lockBeingPicked = nullptr;
         char message[32];
         std::snprintf(message, sizeof message, "Success in %d moves!", int(game.pickAttempts));

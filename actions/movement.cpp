@@ -2,6 +2,7 @@
 #include "characters/characters.h"
 #include "console/console.h"
 #include "game/lifecycle.h"
+#include "game/run_notes.h"
 #include "game/state.h"
 #include "view/view.h"
 #include "world/map.h"
@@ -94,6 +95,7 @@ int32_t pickUpLoot(Point square) {
             ++it;
         }
     }
+    noteGold(square, sum);
     return sum;
 }
 
@@ -101,5 +103,6 @@ int32_t takeAllLoot() {
     int32_t sum = 0;
     for (const Loot& pile : lootList) sum += pile.value;
     lootList.clear();
+    noteGold(game.player, sum);
     return sum;
 }

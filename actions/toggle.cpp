@@ -1,4 +1,5 @@
 #include "actions/actions.h"
+#include "game/run_notes.h"
 #include "sight/sight.h"
 #include "world/map.h"
 #include "world/population.h"
@@ -9,8 +10,12 @@ void toggleSquare(Point square) {
         const int32_t id = cellAt(square).terrain;
         if (hasPartner(id)) {
             cellAt(square).terrain = partner(id);
+            noteToggled(square);
         } else if (id == Terrain::SwitchOff || id == Terrain::SwitchOn) {
-            if (Switch* s = findSwitch(square)) flipSwitch(*s);
+            if (Switch* s = findSwitch(square)) {
+                flipSwitch(*s);
+                noteToggled(square);
+            }
         }
     }
     // Light must be current whenever anyone looks, and only toggling changes terrain in play.

@@ -1,5 +1,7 @@
 // A replay of 10 000 keys as the headless program plays the keys of its command line: its own
 // console and frame loop press every key and paint the frame whenever the key asked for one.
+// Then the same keys replayed without painting, as a viewer's seek replays them, with the
+// events gathered, and the checkpoint a seek starts from.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,10 +14,15 @@
 #include "bench/thief_keys.h"
 #include "console/console.h"
 #include "console/vk.h"
+#include "game/checkpoint.h"
+#include "game/replay.h"
+#include "game/run_events.h"
 #include "game/state.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/state_json.h"
 #include "view/view.h"
+#include "world/map.h"
+#include "world/random.h"
 
 namespace {
 
@@ -121,5 +128,104 @@ void BM_HeadlessReplay(benchmark::State& state) {
     state.SetLabel(label);
 }
 BENCHMARK(BM_HeadlessReplay)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+constexpr double unpaintedKeysPerSecondTarget = 100000;
+
+KeyLogData replayLogData() {
+    KeyLogData log;
+    log.seed = replaySeed;
+    for (const KeyPress& key : replay().keys) log.keys.push_back({key.vk, key.ctrl});
+    return log;
+}
+
+// What the painted replay ends in, and what a replay must end in too: the player, the run, the
+// generator and every square's terrain and memory.
+struct EndState {
+    Point player;
+    int32_t life, loot, randomIndex;
+    uint32_t seed;
+    std::vector<int32_t> squares;
+    bool operator==(const EndState&) const = default;
+};
+
+EndState endState() {
+    EndState end{game.player, game.life, game.loot, randomGenerator.index, currentSeed, {}};
+    for (const Cell& cell : map.cells) end.squares.push_back(cell.terrain * 2 + cell.seen);
+    return end;
+}
+
+const EndState& paintedEnd() {
+    static const EndState end = [] {
+        playReplay(replay());
+        return endState();
+    }();
+    return end;
+}
+
+void label(benchmark::State& state, double keysPerSecond, double target) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%.0f keys/s (target %.0f): %s", keysPerSecond, target,
+                  keysPerSecond >= target ? "met" : "MISSED");
+    state.SetLabel(text);
+}
+
+// What a viewer's seek does: the keys dispatched as playback dispatches them, with the sight each
+// paint would add, and no paint.
+void BM_ReplayWithoutPaint(benchmark::State& state) {
+    const KeyLogData log = replayLogData();
+    const EndState& expected = paintedEnd();
+    int64_t total = 0;
+    for (auto _ : state) {
+        const int64_t start = nowNs();
+        const int32_t played = replayLog(log);
+        const int64_t ns = nowNs() - start;
+        if (played != replayKeys || !(endState() == expected)) {
+            state.SkipWithError("the replay without painting played a different game");
+            return;
+        }
+        total += ns;
+        state.SetIterationTime(double(ns) / 1e9);
+    }
+    const double keysPerSecond = double(replayKeys) * double(state.iterations()) / (double(total) / 1e9);
+    state.counters["keys_per_s"] = keysPerSecond;
+    label(state, keysPerSecond, unpaintedKeysPerSecondTarget);
+}
+BENCHMARK(BM_ReplayWithoutPaint)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same replay gathering the run's events, once per run opened.
+void BM_GatherRunEvents(benchmark::State& state) {
+    const KeyLogData log = replayLogData();
+    int64_t total = 0;
+    std::size_t events = 0;
+    for (auto _ : state) {
+        const int64_t start = nowNs();
+        const RunEvents run = gatherRunEvents(log);
+        const int64_t ns = nowNs() - start;
+        events = run.events.size();
+        total += ns;
+        state.SetIterationTime(double(ns) / 1e9);
+    }
+    const double keysPerSecond = double(replayKeys) * double(state.iterations()) / (double(total) / 1e9);
+    state.counters["keys_per_s"] = keysPerSecond;
+    state.counters["events"] = double(events);
+    label(state, keysPerSecond, unpaintedKeysPerSecondTarget);
+}
+BENCHMARK(BM_GatherRunEvents)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A checkpoint as a viewer keeps one every few hundred keys, and a restore as a seek starts with.
+void BM_Checkpoint(benchmark::State& state) {
+    replayLog(replayLogData());
+    Checkpoint checkpoint;
+    for (auto _ : state) {
+        checkpoint = takeCheckpoint();
+        restoreCheckpoint(checkpoint);
+        benchmark::DoNotOptimize(checkpoint.map.cells.data());
+    }
+}
+BENCHMARK(BM_Checkpoint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "actions/actions.h"
 #include "characters/characters_local.h"
 #include "console/cells.h"
+#include "game/run_notes.h"
 #include "game/state.h"
 #include "view/view.h"
 #include "world/map.h"
@@ -59,6 +60,7 @@ void fixOrWalk(Walker& w) {
         const WatchEntry& entry = w.watchList->entries[std::size_t(w.watchIndex)];
         if (cellAt(entry.position).terrain != entry.expectedTerrain) {
             toggleSquare(w.target);
+            notePutRight(w, w.target);
             say(w, nextLine(fixedLines));
         }
         giveUp(w, nullptr);

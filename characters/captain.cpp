@@ -36,7 +36,10 @@ static bool recognisesPlayer(const Captain& captain) {
     return squaredDistanceToPlayer(captain.position) < (isPlayerLit() ? litRecognition : darkRecognition);
 }
 
-void say(Captain& captain, const char* text) { speak(captain, text, PopupKind::CaptainSpeech); }
+void say(Captain& captain, const char* text) {
+    speak(captain, text, PopupKind::CaptainSpeech);
+    noteCaptainSaid(captain, text);
+}
 
 namespace {
 

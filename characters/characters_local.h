@@ -88,6 +88,9 @@ extern PhraseGroup sawSomethingLines, heardSomethingLines, answerAlarmLines, spo
     lostHimLines, nothingThereLines, sawNothingLines, heardNothingLines, fixedLines, greetingLines,
     chatterLines, readyToSailLines;
 const char* nextLine(PhraseGroup& group);
+// Every group above, in that order, for what copies or resets their cursors.
+constexpr int phraseGroupCount = 13;
+extern PhraseGroup* const phraseGroups[phraseGroupCount];
 
 // Every line a character said during the current world turn, shown or not, for traces.
 struct SpokenLine {

@@ -33,11 +33,14 @@ bool walkTowardTarget(Guard& guard) {
 }
 
 void raiseAlarm(const Guard& guard) {
+    int32_t reached = 0;
     for (Guard* other : guardsInEarshot(guard.position, alarmRange)) {
         if (other == &guard) continue;
         other->alarmPending = true;
         other->alarmPosition = game.player;
+        ++reached;
     }
+    noteAlarm(guard, reached);
 }
 
 void say(Guard& guard, const char* text) { speak(guard, text, PopupKind::GuardSpeech); }
@@ -54,6 +57,7 @@ void strikeOrStep(Guard& guard) {
 
 void spot(Guard& guard) {
     guard.state = GuardState::Chasing;
+    noteSpotted(guard);
     guard.target = game.player;
     strikeOrStep(guard);
     raiseAlarm(guard);
@@ -119,6 +123,7 @@ void investigate(Guard& guard) {
     if (!walkTowardTarget(guard)) --guard.counter;
     if (canSeePlayer(guard)) {
         guard.state = GuardState::Chasing;
+        noteSpotted(guard);
         raiseAlarm(guard);
         say(guard, nextLine(spottedLines));
         game.spotted = true;
@@ -136,6 +141,7 @@ void search(Guard& guard) {
     if (canSeePlayer(guard)) {
         guard.state = GuardState::Chasing;
         game.spotted = true;
+        noteSpotted(guard);
     } else if (guard.heardNoise) {
         guard.target = game.player;
     } else if (guard.alarmed) {

@@ -178,7 +178,7 @@ constinit PhraseGroup greetingLines = groupOf(greetingTexts);
 constinit PhraseGroup chatterLines = groupOf(chatterTexts);
 constinit PhraseGroup readyToSailLines = groupOf(readyToSailTexts);
 
-static PhraseGroup* const allGroups[] = {
+PhraseGroup* const phraseGroups[phraseGroupCount] = {
     &sawSomethingLines, &heardSomethingLines, &answerAlarmLines, &spottedLines,      &heardAgainLines,
     &lostHimLines,      &nothingThereLines,   &sawNothingLines,  &heardNothingLines, &fixedLines,
     &greetingLines,     &chatterLines,        &readyToSailLines,
@@ -191,5 +191,5 @@ const char* nextLine(PhraseGroup& group) {
 }
 
 void resetPhraseGroups() {
-    for (PhraseGroup* group : allGroups) group->cursor = 0;
+    for (PhraseGroup* group : phraseGroups) group->cursor = 0;
 }

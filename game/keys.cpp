@@ -199,22 +199,26 @@ void dispatchPlain(int vk) {
     }
 }
 
-bool isModifier(int vk) {
+}  // namespace
+
+bool isModifierKey(int vk) {
     return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_LWIN || vk == VK_RWIN || vk == VK_APPS;
 }
 
-}  // namespace
-
-void handleKey(int virtualKey, bool down) {
-    if (!down) return;
-    // Modifiers only change other keys; on their own they are neither logged nor dispatched.
-    if (isModifier(virtualKey)) return;
-    int vk = virtualKey;
-    bool ctrl = isCtrlDown();
-    if (!keyLogStep(vk, ctrl)) return;
+void dispatchGameKey(int vk, bool ctrl) {
     if (ctrl) {
         dispatchCtrl(vk);
     } else {
         dispatchPlain(vk);
     }
+}
+
+void handleKey(int virtualKey, bool down) {
+    if (!down) return;
+    // Modifiers only change other keys; on their own they are neither logged nor dispatched.
+    if (isModifierKey(virtualKey)) return;
+    int vk = virtualKey;
+    bool ctrl = isCtrlDown();
+    if (!keyLogStep(vk, ctrl)) return;
+    dispatchGameKey(vk, ctrl);
 }

@@ -1,6 +1,8 @@
 #include "game/lifecycle.h"
 
 #include "characters/characters.h"
+#include "console/capture.h"
+#include "game/run_notes.h"
 #include "game/state.h"
 #include "sight/sight.h"
 #include "view/view.h"
@@ -9,6 +11,23 @@
 #include "world/population.h"
 #include "world/random.h"
 #include "world/terrain.h"
+
+void resetRun() {
+    game = GameState{};
+    totalLoot = 0;
+    currentSeed = 0;
+    helpShown = false;
+    showMessages = true;
+    useNumpadNames = true;
+    showCharacterChart = false;
+    frameCaptureOn = false;
+    randomGenerator = RandomGenerator{};
+    clearLevelLists();
+    clearCharacters();
+    resetPhraseGroups();
+    setStatusMessage("");
+    clearPopups();
+}
 
 void newGame(uint32_t seed) {
     setStatusMessage("");
@@ -46,13 +65,16 @@ void advanceTurn() {
     updateCaptains();
     updateGuards();
     updatePhantoms();
+    noteTurn();
 }
 
 void damagePlayer(int32_t amount) {
     game.lockBeingPicked = nullptr;
     game.life -= amount;
+    noteKnock(game.life > 0 ? game.life : 0);
     if (game.life > 0) return;
     game.life = 0;
     game.gameOver = true;
     showKnockoutScreen();
+    noteKnockedOut();
 }

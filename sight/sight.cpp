@@ -420,3 +420,5 @@ void updateSight(int px, int py) {
             sweepQuadrant<false>(plan, px, py, lastView.reach[q]);
     }
 }
+
+void forgetSightMarks() { lastView.cells = nullptr; }

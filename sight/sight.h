@@ -17,6 +17,9 @@ void relight();
 // else writes `visible`: each call clears only the squares around what the one before marked,
 // and the whole map when the map is another.
 void updateSight(int px, int py);
+// For a map whose `visible` marks were written over (a restored copy of the game): the next
+// updateSight clears the whole map instead of where the last call marked.
+void forgetSightMarks();
 // U.y * V.x < U.x * V.y: V lies strictly counter-clockwise of U.
 inline bool ccw(Point u, Point v) { return u.y * v.x < u.x * v.y; }
 

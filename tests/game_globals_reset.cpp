@@ -4,6 +4,7 @@
 #include "console/cells.h"
 #include "console/console.h"
 #include "game/keylog.h"
+#include "game/lifecycle.h"
 #include "game/state.h"
 #include "tests/game_reset.h"
 #include "view/view.h"
@@ -25,25 +26,9 @@ void release(T& container) {
 // message toggle, the key family, key logs, the capture counter), and nothing in the game ever
 // needs all of them back at once.
 void resetGameGlobalsOnly(int32_t width, int32_t height) {
-    game = GameState{};
-    totalLoot = 0;
-    currentSeed = 0;
-    helpShown = false;
-    showMessages = true;
+    resetRun();
     closeKeyLogs();
-
     resize(width, height);
-    randomGenerator = RandomGenerator{};
-    clearLevelLists();
-    clearCharacters();
-    resetPhraseGroups();
-
-    setStatusMessage("");
-    clearPopups();
-    useNumpadNames = true;
-    showCharacterChart = false;
-
-    frameCaptureOn = false;
     captureCounter = 0;
     vertexBatch.clear();
     setKeyHandler(nullptr);

@@ -52,6 +52,9 @@ constexpr long maxPlaybackBytes = keyLogHeaderSize + maxPlaybackKeyBytes;
 // presses and their separators, about as many turns as the longest key log played back.
 constexpr long maxKeyTextBytes = 16000000;
 
+// The largest key number --from and --to take: beyond any run's keys.
+constexpr int64_t maxKeyIndex = 99999999;
+
 // Large enough for any screen, small enough that a picture fits in memory.
 constexpr int maxClientSize = 8192;
 

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -14,7 +16,10 @@
 #include "console/console.h"
 #include "console/raster.h"
 #include "game/keylog.h"
+#include "game/keys.h"
+#include "game/run_events.h"
 #include "game/seed_text.h"
+#include "game/state.h"
 #include "platform/common/png_file.h"
 #include "platform/common/stop_signals.h"
 #include "platform/headless/cells_json.h"
@@ -23,6 +28,7 @@
 #include "platform/headless/log_files.h"
 #include "platform/headless/outputs.h"
 #include "platform/headless/state_json.h"
+#include "platform/headless/summary.h"
 #include "platform/headless/trace.h"
 
 namespace fs = std::filesystem;
@@ -42,6 +48,14 @@ static const char* const usage =
     "  --size WxH          client size in pixels (default 1024x768)\n"
     "  --screenshot F.png  the last painted frame, as PNG\n"
     "  --frames DIR        every painted frame, as DIR/frame0000.png, frame0001.png ...\n"
+    "  --from K, --to K    with --frames, only the frames of key presses K to K (counted from 0 as\n"
+    "                      --events counts them; --from 0 includes the first frame, before any key);\n"
+    "                      the frames keep the numbers the whole run gives them\n"
+    "  --events F.json     the run's events as one JSON object (\"-\" for standard output; the\n"
+    "                      README has the form)\n"
+    "  --summary F.png     a picture of the run's last game: the whole city, the player's path and\n"
+    "                      where he was spotted, knocked down and took gold; a run of several games\n"
+    "                      also gets F-1.png, F-2.png ..., one per game\n"
     "  --state F.json      the state after the last key, as JSON (\"-\" for standard output)\n"
     "  --cells F.json      the last painted frame as cells of 16 x 16 pixels, as a terminal shows it:\n"
     "                      rows from the top, each cell [glyph, foreground, background] (\"-\" for\n"
@@ -64,7 +78,9 @@ static const char* const usage =
     "ESCAPE quit.\n";
 
 struct Options {
-    std::string keyLog, screenshot, framesDir, state, cells, writeLog, trace;
+    std::string keyLog, screenshot, framesDir, state, cells, writeLog, trace, events, summary;
+    // The key presses whose frames are written; -1: from the start, to the end.
+    int64_t from = -1, to = -1;
 };
 
 static int fail(const std::string& problem) {
@@ -131,7 +147,50 @@ static std::string frameName(int n) {
 
 static Options options;
 static TempFiles* outputs = nullptr;
-static int framesWritten = 0;
+static int framesPainted = 0;
+
+// The played log's bytes, read once for the count of its records and for the events.
+static std::vector<uint8_t> logBytes;
+static std::optional<uint32_t> firstSeed;
+
+// The key press the run is at, counted as the events count keys: the log's records, the Esc that
+// ends its playback among them, then the --keys but the modifiers; -1 before the first. The
+// press that finds the log used up is none, and its frame goes with the last key.
+static int64_t keyIndex = -1;
+static bool pressPlaysBack = false;
+static long offsetBefore = -1;
+static void (*tracedStart)(const KeyPress&) = nullptr;
+static bool (*tracedDone)(const KeyPress&) = nullptr;
+
+static void pressStartingCounted(const KeyPress& key) {
+    pressPlaysBack = isPlayingBack();
+    offsetBefore = playbackOffset();
+    if (tracedStart) tracedStart(key);
+}
+
+static bool pressDoneCounted(const KeyPress& key) {
+    if (pressPlaysBack) {
+        // What was left of the log when the playback ended held a whole record: a recorded Esc.
+        const std::size_t left = logBytes.size() - std::min(logBytes.size(), std::size_t(offsetBefore));
+        const bool readRecord = left >= 2 || (left == 1 && logBytes.back() != ctrlMarker);
+        if (isPlayingBack() || readRecord) ++keyIndex;
+    } else if (!isModifierKey(key.vk)) {
+        ++keyIndex;
+    }
+    return !tracedDone || tracedDone(key);
+}
+
+static bool inFrameRange(int64_t key) {
+    if (options.from > 0 && key < options.from) return false;
+    return options.to < 0 || key <= options.to;
+}
+
+static bool parseKeyIndex(const std::string& text, int64_t& index) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    index = std::stoll(text);
+    return index <= maxKeyIndex;
+}
 
 static Picture pictureOf(const Frame& frame) {
     Picture picture;
@@ -144,11 +203,14 @@ static bool savePng(const std::string& fileName, const Picture& picture) {
 }
 
 static bool onPaint() {
-    const bool wantFrame = !options.framesDir.empty();
+    if (!firstSeed) firstSeed = currentSeed;
+    const int frame = framesPainted;
+    if (!options.framesDir.empty()) ++framesPainted;
+    const bool wantFrame = !options.framesDir.empty() && inFrameRange(keyIndex);
     if (!wantFrame && !frameCaptureOn) return true;
     const Picture picture = pictureOf(lastFrame);
     if (wantFrame) {
-        const std::string path = (fs::path(options.framesDir) / frameName(framesWritten)).string();
+        const std::string path = (fs::path(options.framesDir) / frameName(frame)).string();
         const OutputPlace place = placeOutput(path);
         if (!writeOutput(place, [&](const std::string& name) { return savePng(name, picture); })) {
             runError = "cannot write the frame '" + path + "'";
@@ -156,13 +218,52 @@ static bool onPaint() {
         }
         // The frames of a run that fails are taken away again: a part of them would pass for all.
         if (!place.direct) outputs->written.push_back(place.file);
-        ++framesWritten;
     }
     if (frameCaptureOn) {
         // A capture file that cannot be created only skips that frame, as in a window.
         captureFrame(picture, nextCaptureFileName().c_str());
     }
     return true;
+}
+
+// The events and the summary pictures, from a replay of the run's keys without painting.
+static std::string writeRunOutputs(TempFiles& temps) {
+    KeyLogData log;
+    if (!options.keyLog.empty()) {
+        parseKeyLog(logBytes.data(), logBytes.size(), log);
+    } else {
+        log.seed = firstSeed.value_or(0);
+    }
+    std::vector<KeyRecord> live;
+    for (const KeyPress& key : script.keys) live.push_back({key.vk, key.ctrl});
+    std::vector<Picture> pictures;
+    const RunEvents run = gatherRunEvents(log, live, [&](const RunEvents& sofar) {
+        if (!options.summary.empty()) pictures.push_back(drawRunSummary(sofar));
+    });
+    if (!options.events.empty()) {
+        const std::string text = runEventsJson(run);
+        if (options.events == "-") {
+            if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+                return "cannot write the events to standard output";
+        } else if (!temps.write(options.events,
+                                [&](const std::string& name) { return writeText(name, text); })) {
+            return "cannot write '" + options.events + "'";
+        }
+    }
+    if (options.summary.empty()) return "";
+    if (!temps.write(options.summary,
+                     [&](const std::string& name) { return savePng(name, pictures.back()); }))
+        return "cannot write '" + options.summary + "'";
+    if (pictures.size() < 2) return "";
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        fs::path name = options.summary;
+        name.replace_filename(name.stem().string() + "-" + std::to_string(i + 1) + name.extension().string());
+        if (const std::string problem = temps.reserve("--summary", name.string()); !problem.empty())
+            return problem;
+        if (!temps.write(name.string(), [&](const std::string& file) { return savePng(file, pictures[i]); }))
+            return "cannot write '" + name.string() + "'";
+    }
+    return "";
 }
 
 // What a run stopped by a signal kept, for main's line about it.
@@ -174,11 +275,13 @@ static int run(int argc, char** argv) {
         const bool takesValue = arg == "--seed" || arg == "--keys" || arg == "--keys-file" ||
                                 arg == "--size" || arg == "--screenshot" || arg == "--frames" ||
                                 arg == "--state" || arg == "--cells" || arg == "--write-log" ||
-                                arg == "--trace";
+                                arg == "--trace" || arg == "--events" || arg == "--summary" ||
+                                arg == "--from" || arg == "--to";
         if (takesValue) {
             if (i + 1 >= argc) return fail("option " + arg + " needs a value");
             value = argv[++i];
-            const bool namesFile = arg != "--seed" && arg != "--keys" && arg != "--size";
+            const bool namesFile =
+                arg != "--seed" && arg != "--keys" && arg != "--size" && arg != "--from" && arg != "--to";
             if (namesFile && value.empty()) return fail("option " + arg + " needs a file name, not ''");
         }
         if (arg == "--help") {
@@ -218,6 +321,15 @@ static int run(int argc, char** argv) {
             options.writeLog = value;
         } else if (arg == "--trace") {
             options.trace = value;
+        } else if (arg == "--events") {
+            options.events = value;
+        } else if (arg == "--summary") {
+            options.summary = value;
+        } else if (arg == "--from" || arg == "--to") {
+            int64_t& index = arg == "--from" ? options.from : options.to;
+            if (!parseKeyIndex(value, index))
+                return fail("malformed key number '" + value + "' for " + arg + " (expected 0 to " +
+                            std::to_string(maxKeyIndex) + ")");
         } else if (arg.size() > 1 && arg[0] == '-') {
             return fail("unknown option '" + arg + "' (try --help)");
         } else if (!options.keyLog.empty()) {
@@ -227,6 +339,11 @@ static int run(int argc, char** argv) {
         }
     }
     if (stopSignal()) return 2;
+    if ((options.from >= 0 || options.to >= 0) && options.framesDir.empty())
+        return fail("--from and --to choose frames, and need --frames");
+    if (options.from >= 0 && options.to >= 0 && options.from > options.to)
+        return fail("--from " + std::to_string(options.from) + " comes after --to " +
+                    std::to_string(options.to));
 
     if (!options.keyLog.empty()) {
         if (const std::string refusal = playbackRefusal(options.keyLog); !refusal.empty())
@@ -237,19 +354,23 @@ static int run(int argc, char** argv) {
         if (const std::string warning = playbackProblem(options.keyLog.c_str()); !warning.empty())
             std::fprintf(stderr, "dusklin-headless: %s\n", warning.c_str());
         script.playBackLog = true;
+        std::ifstream log(options.keyLog, std::ios::binary);
+        logBytes.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+        if (log.bad()) return fail("cannot read the key log '" + options.keyLog + "'");
     }
 
     // Every output is written beside its final name and renamed at the end, so a failed run
     // leaves none half-written; trying the names first fails before a long run.
     TempFiles temps;
     outputs = &temps;
-    const std::pair<const char*, const std::string*> named[] = {{"--screenshot", &options.screenshot},
-                                                                {"--write-log", &options.writeLog},
-                                                                {"--trace", &options.trace},
-                                                                {"--state", &options.state},
-                                                                {"--cells", &options.cells}};
+    const std::pair<const char*, const std::string*> named[] = {
+        {"--screenshot", &options.screenshot}, {"--write-log", &options.writeLog},
+        {"--trace", &options.trace},           {"--state", &options.state},
+        {"--cells", &options.cells},           {"--events", &options.events},
+        {"--summary", &options.summary}};
     for (const auto& [option, name] : named) {
-        if (name->empty() || ((name == &options.state || name == &options.cells) && *name == "-")) continue;
+        const bool toStdout = name == &options.state || name == &options.cells || name == &options.events;
+        if (name->empty() || (toStdout && *name == "-")) continue;
         if (const std::string problem = temps.reserve(option, *name); !problem.empty()) return fail(problem);
     }
     if (!options.framesDir.empty()) {
@@ -269,6 +390,10 @@ static int run(int argc, char** argv) {
         return fail("cannot write '" + options.trace + "'");
 
     framePainted = onPaint;
+    tracedStart = pressStarting;
+    tracedDone = pressDone;
+    pressStarting = pressStartingCounted;
+    pressDone = pressDoneCounted;
     gameMain(options.keyLog.c_str());
     const bool traced = finishTrace();
     if (stopSignal()) {
@@ -307,6 +432,12 @@ static int run(int argc, char** argv) {
             return fail("cannot write '" + options.cells + "'");
         }
     }
+    if (options.from > keyIndex)
+        return fail("the run has no key " + std::to_string(options.from) + " for --from: its keys are 0 to " +
+                    std::to_string(keyIndex));
+    // Replayed again from the start, after the outputs of the run's end are taken.
+    if (!options.events.empty() || !options.summary.empty())
+        if (const std::string problem = writeRunOutputs(temps); !problem.empty()) return fail(problem);
     if (stopSignal()) return 2;
     if (const std::string failed = temps.commit(); !failed.empty())
         return fail("cannot write '" + failed + "'");

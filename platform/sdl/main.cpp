@@ -13,6 +13,7 @@
 #include "game/keylog.h"
 #include "game/state.h"
 #include "platform/common/recordings.h"
+#include "platform/common/run_events_file.h"
 #include "platform/common/run_options.h"
 #include "platform/opengl/gl_frame.h"
 #include "platform/sdl/shell.h"
@@ -21,6 +22,9 @@ namespace fs = std::filesystem;
 
 static void printHelp() {
     printRunOptionsHelp("dusklin");
+    std::fputs(
+        "       dusklin --events KEYLOG  prints the log's events as JSON, with no window (see the README)\n",
+        stdout);
     std::fputs(runKeysHelp, stdout);
 }
 
@@ -66,6 +70,7 @@ void beginRun() {
 }
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--events") return printRunEvents("dusklin", argv[2]);
     RunOptions options;
     if (int status = parseRunOptions(argc, argv, "dusklin", printHelp, options); status >= 0) return status;
     if (const std::string problem = playbackProblem(options.keyLog); !problem.empty())

@@ -5,6 +5,7 @@
 #include <emscripten/html5.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,10 @@
 #include "console/frame.h"
 #include "console/raster.h"
 #include "console/vk.h"
+#include "game/checkpoint.h"
 #include "game/keylog.h"
+#include "game/replay.h"
+#include "game/run_events.h"
 #include "game/seed_text.h"
 #include "game/state.h"
 #include "platform/web/keymap.h"
@@ -40,10 +44,21 @@ bool held[256];
 bool eventCtrl = false;
 std::optional<uint32_t> firstSeed;
 
-// The log being replayed, and how much of it the game has dispatched: a replayed run's
-// recording starts with those records, so that the download replays all of it.
-std::vector<uint8_t> playedLog;
-long replayedBytes = keyLogHeaderSize;
+// A replayed run is watched before it is played: the page moves through its key presses, each
+// replayed without a picture but the last, and the game goes on live, and recorded, once the
+// player takes over. Checkpoints every so many presses keep a seek short.
+constexpr int checkpointEvery = 256;
+struct Viewer {
+    bool on = false;
+    KeyLogData log;  // its keys up to the one that ends the playback
+    RunEvents run;
+    std::vector<Checkpoint> checkpoints;  // before press 0, checkpointEvery, 2 * checkpointEvery ...
+    int position = 0;                     // presses played
+};
+Viewer viewer;
+// The presses replayed before the player took over: the run's recording starts with them, so
+// that its download replays all of it.
+std::vector<uint8_t> replayedLog;
 
 Picture picture;
 std::vector<uint8_t> canvasPixels;
@@ -61,9 +76,12 @@ EM_JS(void, pageShowFrame, (const uint8_t* rgba, int w, int h),
 EM_JS(void, pageOfferFile, (const char* path, const char* type),
       { Module.offerFile(UTF8ToString(path), UTF8ToString(type)); });
 EM_JS(void, pageRunOver, (), { Module.runOver(); });
-EM_JS(void, pageReplayEnded, (), { Module.replayEnded(); });
 EM_JS(void, pageDebugText, (const char* text), { console.debug(UTF8ToString(text)); });
 EM_JS(void, pagePlaybackWarning, (const char* text), { Module.playbackWarning(UTF8ToString(text)); });
+EM_JS(void, pageViewerOpened, (), { Module.viewerOpened(); });
+EM_JS(void, pageViewerEvent, (int key, int turn, const char* kind, const char* text),
+      { Module.viewerEvent(key, turn, UTF8ToString(kind), UTF8ToString(text)); });
+EM_JS(void, pageGameSeed, (uint32_t seed), { Module.gameSeed(seed >>> 0); });
 
 namespace {
 
@@ -84,7 +102,7 @@ void paintFrame() {
             *out++ = 255;
         }
     pageShowFrame(canvasPixels.data(), width, height);
-    if (frameCaptureOn) {
+    if (frameCaptureOn && !viewer.on) {
         // A browser has no working directory to fill, so each captured file is handed over.
         const std::string name = nextCaptureFileName();
         if (captureFrame(picture, name.c_str())) pageOfferFile(name.c_str(), "image/bmp");
@@ -115,18 +133,22 @@ void endRun() {
     pageRunOver();
 }
 
+// The page shows the seed of the game being played, and keeps it in its address.
+void tellSeed() {
+    static std::optional<uint32_t> told;
+    if (told == currentSeed) return;
+    told = currentSeed;
+    pageGameSeed(currentSeed);
+}
+
 void pressKey(int vk, bool down) {
-    const long before = playbackOffset();
     dispatchKey(vk, down);
-    // Records read by a playback that goes on were dispatched; the one that ends it was not.
-    const long after = playbackOffset();
-    if (before >= 0 && after > before) replayedBytes = after;
-    if (before >= 0 && after < 0) pageReplayEnded();
     if (quitPending) endRun();
+    tellSeed();
 }
 
 EM_BOOL onKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
-    if (runOver) return EM_FALSE;  // the page takes the keys now
+    if (runOver || viewer.on) return EM_FALSE;  // the page takes the keys now
     if (browserKeepsKey(event->code, event->ctrlKey, event->altKey, event->metaKey)) return EM_FALSE;
     const int vk = virtualKeyOf(event->key, event->code);
     if (vk <= 0 || vk >= 256) return EM_FALSE;
@@ -149,6 +171,39 @@ EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
     return EM_FALSE;
 }
 
+// The run at the state after that many presses, painted: from the nearest checkpoint before
+// it, unless the run is already between that checkpoint and it.
+void seekViewer(int key) {
+    key = std::clamp(key, 0, int(viewer.log.keys.size()));
+    const int from = key / checkpointEvery * checkpointEvery;
+    if (viewer.position < from || viewer.position > key) {
+        restoreCheckpoint(viewer.checkpoints[std::size_t(from / checkpointEvery)]);
+        viewer.position = from;
+    }
+    for (; viewer.position < key; ++viewer.position) replayKey(viewer.log.keys[std::size_t(viewer.position)]);
+    paintFrame();
+    tellSeed();
+}
+
+// The whole run replayed once, for its events and its checkpoints; then the page has it.
+void openViewer() {
+    viewer.run = gatherRunEvents(viewer.log);
+    viewer.log.keys.resize(std::size_t(viewer.run.keys));
+    startReplay(viewer.log.seed);
+    viewer.checkpoints.clear();
+    for (int i = 0;; ++i) {
+        if (i % checkpointEvery == 0) viewer.checkpoints.push_back(takeCheckpoint());
+        if (i == int(viewer.log.keys.size())) break;
+        replayKey(viewer.log.keys[std::size_t(i)]);
+    }
+    // The first picture is the run's start, not its end.
+    restoreCheckpoint(viewer.checkpoints.front());
+    viewer.position = 0;
+    for (const RunEvent& event : viewer.run.events)
+        pageViewerEvent(event.key, event.turn, eventKindName(event.kind), describeEvent(event).c_str());
+    pageViewerOpened();
+}
+
 std::vector<uint8_t> readFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -167,8 +222,11 @@ void runFrameLoop() {
     // The page may have put the log in a folder of its own to give it its file's name; captured
     // frames go to the root, where they cannot overwrite the log being played.
     chdir("/");
-    // Recording waits for the first game, which only gameMain can seed.
-    startRecording(recordPath, currentSeed);
+    // Recording waits for the first game, which only gameMain can seed; a watched run's waits for
+    // the player to take over.
+    if (!viewer.on) startRecording(recordPath, currentSeed);
+    tellSeed();
+    if (viewer.on) openViewer();
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
@@ -213,11 +271,11 @@ extern "C" {
 
 // Writes the run so far as a key log to downloadPath for the page; returns its size in bytes.
 EMSCRIPTEN_KEEPALIVE int dusklin_write_run_log() {
-    std::vector<uint8_t> log = readFile(recordPath);
+    // A watched run so far is the log's own first records.
+    std::vector<uint8_t> log = viewer.on ? keyLogBytes(viewer.log, viewer.position) : readFile(recordPath);
     if (log.size() < std::size_t(keyLogHeaderSize)) return 0;
-    if (!playedLog.empty())
-        log.insert(log.begin() + keyLogHeaderSize, playedLog.begin() + keyLogHeaderSize,
-                   playedLog.begin() + replayedBytes);
+    if (!viewer.on && !replayedLog.empty())
+        log.insert(log.begin() + keyLogHeaderSize, replayedLog.begin() + keyLogHeaderSize, replayedLog.end());
     std::FILE* file = std::fopen(downloadPath, "wb");
     if (!file) return 0;
     const bool written = std::fwrite(log.data(), 1, log.size(), file) == log.size();
@@ -227,12 +285,40 @@ EMSCRIPTEN_KEEPALIVE int dusklin_write_run_log() {
 // A key press from the page's own controls, for the keys a browser keeps for itself (Ctrl+N
 // opens a window); it is played and recorded as if typed.
 EMSCRIPTEN_KEEPALIVE void dusklin_press_key(int virtualKey, int ctrl) {
-    if (runOver || virtualKey <= 0 || virtualKey >= 256) return;
+    if (runOver || viewer.on || virtualKey <= 0 || virtualKey >= 256) return;
     eventCtrl = ctrl != 0;
     pressKey(virtualKey, true);
     if (!runOver) pressKey(virtualKey, false);
     eventCtrl = false;
     if (redrawPending && !runOver) paintFrame();
+}
+
+// The watched run: its length in key presses, the presses played, a move to another press (the
+// state after that many, painted), and the player taking over from there.
+EMSCRIPTEN_KEEPALIVE int dusklin_viewer_length() { return viewer.on ? int(viewer.log.keys.size()) : -1; }
+EMSCRIPTEN_KEEPALIVE int dusklin_viewer_position() { return viewer.position; }
+// The game's turns after that many presses.
+EMSCRIPTEN_KEEPALIVE int dusklin_viewer_turn(int key) {
+    if (key <= 0 || key > int(viewer.run.steps.size())) return 0;
+    return viewer.run.steps[std::size_t(key - 1)].turn;
+}
+EMSCRIPTEN_KEEPALIVE int dusklin_viewer_seek(int key) {
+    if (viewer.on) seekViewer(key);
+    return viewer.position;
+}
+// The whole run replayed from its start without a picture, as a seek replays the keys it skips,
+// for the page's benchmark; the game is then at the run's end. Returns the presses replayed.
+EMSCRIPTEN_KEEPALIVE int dusklin_viewer_replay_all() {
+    if (!viewer.on) return 0;
+    viewer.position = replayLog(viewer.log);
+    return viewer.position;
+}
+EMSCRIPTEN_KEEPALIVE void dusklin_viewer_take_over() {
+    if (!viewer.on) return;
+    viewer.on = false;
+    // The recording holds the presses played so far, as the playback's records.
+    replayedLog = keyLogBytes(viewer.log, viewer.position);
+    startRecording(recordPath, viewer.log.seed);
 }
 
 // True while a picture is owed; the page's tests wait for it to be painted.
@@ -259,11 +345,15 @@ int main(int argc, char** argv) {
         }
     }
     if (*keyLog) {
-        playedLog = readFile(keyLog);
-        if (playedLog.size() < std::size_t(keyLogHeaderSize)) playedLog.clear();
         if (const std::string warning = playbackWarning(keyLog, fromLink); !warning.empty())
             pagePlaybackWarning(warning.c_str());
+        // The log is read here and played by the viewer; the game starts as for its seed.
+        const std::vector<uint8_t> bytes = readFile(keyLog);
+        if (parseKeyLog(bytes.data(), bytes.size(), viewer.log)) {
+            viewer.on = true;
+            firstSeed = viewer.log.seed;
+        }
     }
     vertexBatch.reserve(vertexBatchReserve);
-    return gameMain(keyLog);
+    return gameMain("");
 }

@@ -507,6 +507,93 @@ elseif(CASE STREQUAL "frames")
   endif()
   expect_png(${SCRATCH}/out/frame0002.png "0000004000000030")
 
+elseif(CASE STREQUAL "frames_range")
+  # Keys count from 0 as the events count them; F5 paints nothing, so key 1 has no frame. The
+  # frames keep the numbers of the whole run, and are the same pictures.
+  run(--seed 1 --size 64x48 --keys "SPACE F5 SPACE SPACE" --frames all)
+  expect_rc(0)
+  foreach(range "0;0;frame0000.png\;frame0001.png" "1;2;frame0002.png" "2;9;frame0002.png\;frame0003.png"
+                "3;3;frame0003.png")
+    list(GET range 0 from)
+    list(GET range 1 to)
+    list(GET range 2 expected)
+    run(--seed 1 --size 64x48 --keys "SPACE F5 SPACE SPACE" --frames part${from} --from ${from} --to ${to})
+    expect_rc(0)
+    file(GLOB frames RELATIVE ${SCRATCH}/part${from} ${SCRATCH}/part${from}/*)
+    if(NOT frames STREQUAL expected)
+      message(FATAL_ERROR "--from ${from} --to ${to} wrote ${frames}, expected ${expected}")
+    endif()
+    foreach(frame ${frames})
+      expect_same_file(all/${frame} part${from}/${frame})
+    endforeach()
+  endforeach()
+  # A key log's records are keys 0 on. The knock-out's last key, a step after the game is over,
+  # paints nothing; the press that finds the log used up paints once more, as its last key.
+  run(${GOLDEN}/knockout.log --size 64x48 --frames log --from 33)
+  expect_rc(0)
+  file(GLOB frames RELATIVE ${SCRATCH}/log ${SCRATCH}/log/*)
+  if(NOT frames STREQUAL "frame0034.png;frame0035.png;frame0036.png")
+    message(FATAL_ERROR "--from 33 of the knock-out wrote ${frames}")
+  endif()
+  run(${GOLDEN}/knockout.log --size 64x48 --frames logall)
+  expect_rc(0)
+  expect_same_file(logall/frame0034.png log/frame0034.png)
+  # The Esc that ends a log's playback is its last key, 13 of the toggles, as in its events.
+  run(${GOLDEN}/toggles.log --size 64x48 --frames esc --from 13 --events events.json)
+  expect_rc(0)
+  file(GLOB frames RELATIVE ${SCRATCH}/esc ${SCRATCH}/esc/*)
+  file(READ ${SCRATCH}/events.json events)
+  json_get(keys "${events}" keys)
+  list(LENGTH frames count)
+  if(NOT count EQUAL 1 OR NOT keys EQUAL 14)
+    message(FATAL_ERROR "the toggles' last key: frames ${frames}, events of ${keys} keys")
+  endif()
+
+elseif(CASE STREQUAL "bad_frames_range")
+  foreach(bad "--from;x;malformed key number 'x' for --from \\(expected 0 to 99999999\\)"
+              "--to;-1;malformed key number '-1' for --to"
+              "--from;100000000;malformed key number '100000000' for --from")
+    list(GET bad 0 option)
+    list(GET bad 1 value)
+    list(GET bad 2 pattern)
+    run(--seed 1 --keys "SPACE" --frames out ${option} ${value})
+    expect_refused("${pattern}")
+  endforeach()
+  run(--seed 1 --keys "SPACE" --from 1)
+  expect_refused("--from and --to choose frames, and need --frames")
+  run(--seed 1 --keys "SPACE" --frames out --from 3 --to 2)
+  expect_refused("--from 3 comes after --to 2")
+  # Found once the run has shown how many keys it has; its frames are taken away again.
+  run(--seed 1 --keys "SPACE SPACE" --frames out --from 2)
+  expect_refused("the run has no key 2 for --from: its keys are 0 to 1")
+
+elseif(CASE STREQUAL "events_and_summary")
+  # A log and the keys pressed after it are one run; standard output takes the events.
+  run(${GOLDEN}/knockout.log --keys "Ctrl+R NUMPAD2" --events -)
+  expect_rc(0)
+  json_get(keys "${out}" keys)
+  json_get(games "${out}" games)
+  json_get(second "${out}" games 1 firstKey)
+  json_get(outcome "${out}" outcome)
+  json_get(kind "${out}" events 11 kind)
+  if(NOT keys EQUAL 38 OR NOT second EQUAL 36 OR NOT outcome STREQUAL "playing" OR NOT kind STREQUAL "restart")
+    message(FATAL_ERROR "events of the log and its live keys:\n${out}")
+  endif()
+  # Three games (the first left at once for a new one): a picture each, and the last as named.
+  run(${GOLDEN}/second-game.log --summary s.png)
+  expect_rc(0)
+  file(GLOB pictures RELATIVE ${SCRATCH} ${SCRATCH}/*.png)
+  if(NOT pictures STREQUAL "s-1.png;s-2.png;s-3.png;s.png")
+    message(FATAL_ERROR "summary pictures: ${pictures}")
+  endif()
+  expect_same_file(s.png s-3.png)
+  # 98 x 43 squares of 16 pixels, a row for the status line and two for the legend.
+  expect_png(${SCRATCH}/s.png "00000620000002e0")
+  # A picture that cannot be written leaves no events either.
+  file(REMOVE ${SCRATCH}/s.png ${SCRATCH}/s-1.png ${SCRATCH}/s-2.png ${SCRATCH}/s-3.png)
+  run(${GOLDEN}/knockout.log --events e.json --summary missing/s.png)
+  expect_refused("cannot write 'missing/s.png'")
+
 elseif(CASE STREQUAL "frame_capture")
   # F3 asks for no paint: the two Spaces while it is on give the two files; rows of 1023 pixels
   # are 3069 bytes padded to 3072.

@@ -29,7 +29,7 @@ try {
 const pageDir = process.env.PAGE_DIR;
 const headless = process.env.HEADLESS;
 const work = process.env.WORK;
-const barHeight = 24;  // the line below the game, from page.css
+const barHeight = 24;  // the line below the game, from page.css; a watched run has a row more
 
 // ---- the page's server and the browser ----
 
@@ -218,10 +218,16 @@ async function openPage(browser, address, width, height) {
   page.on('pageerror', error => errors.push(error.message));
   page.errors = errors;
   await page.goto(serverBase + address);
-  await page.setViewportSize({width, height: height + barHeight});
+  await fitViewport(page, width, height);
+  return page;
+}
+
+// The viewport that gives a canvas of width x height, with the page's rows below it.
+async function fitViewport(page, width, height) {
+  const rows = await page.evaluate(() => document.body.classList.contains('viewing') ? 2 : 1);
+  await page.setViewportSize({width, height: height + rows * barHeight});
   await page.waitForFunction(([w, h]) => canvas.width === w && canvas.height === h, [width, height]);
   await settled(page);
-  return page;
 }
 
 async function press(page, keys) {
@@ -246,7 +252,7 @@ async function pickFile(browser, name, bytes) {
   const page = await openPage(browser, '/?seed=1', 1024, 768);
   await Promise.all([page.waitForEvent('load'),
                      page.setInputFiles('#file', {name, mimeType: 'application/octet-stream', buffer: bytes})]);
-  await settled(page);
+  await fitViewport(page, 1024, 768);
   return page;
 }
 
@@ -257,17 +263,55 @@ async function dropFile(browser, name, bytes) {
     transfer.items.add(new File([new Uint8Array(bytes)], name));
     window.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, cancelable: true}));
   }, [name, [...bytes]])]);
-  await settled(page);
+  await fitViewport(page, 1024, 768);
   return page;
 }
 
-// Presses keys that the playback replaces until it has played every record and ended.
-async function playToTheEnd(page, log) {
-  let records = 0;
-  for (let i = 8; i < log.length; i++)
-    if (log[i] !== 17) records++;
-  for (let i = 0; i <= records; i++) await page.keyboard.press('F4');
+// The viewer a replayed run opens in, played to its end.
+async function playToTheEnd(page) {
+  await page.selectOption('#speed', 'end');
+  await page.waitForFunction(() => viewer.position === viewer.length && !viewer.timer);
   await settled(page);
+}
+
+// The viewer paused, and at that key press by its seek bar, as a player drags it there.
+async function seekTo(page, key) {
+  await page.waitForFunction(() => viewer.on);
+  await page.$eval('#seek', (bar, key) => {
+    bar.value = String(key);
+    bar.dispatchEvent(new Event('input'));
+  }, key);
+  await settled(page);
+}
+
+async function viewerState(page) {
+  return page.evaluate(() => ({on: viewer.on, position: viewer.position, length: viewer.length,
+                               playing: Boolean(viewer.timer), where: where.textContent}));
+}
+
+// Where the first presses of a key log end in it.
+function logPrefixEnd(log, presses) {
+  let at = 8;
+  for (let i = 0; i < presses && at < log.length; i++) at += log[at] === 17 ? 2 : 1;
+  return at;
+}
+
+// The records of a key log as the headless program's key names, one a line.
+function logKeyNames(log, presses) {
+  const names = [];
+  for (let i = 8; i < log.length && names.length < presses; i++) {
+    const ctrl = log[i] === 17;
+    if (ctrl) i++;
+    names.push((ctrl ? 'Ctrl+#' : '#') + log[i]);
+  }
+  return names;
+}
+
+// The headless program's picture after the first presses of a key log, pressed live.
+function headlessPrefixPicture(log, presses, width, height) {
+  const file = scratch('prefix.keys');
+  fs.writeFileSync(file, logKeyNames(log, presses).join('\n') + '\n');
+  return headlessPicture(['--seed', String(log.readUInt32LE(4)), '--keys-file', file], width, height);
 }
 
 // ---- the cases ----
@@ -399,7 +443,7 @@ const cases = {
     for (const [route, open] of Object.entries(routes)) {
       const page = await open();
       assert.match(await page.textContent('#line'), /^Replaying/, `${route}: a log of this version has no warning`);
-      await playToTheEnd(page, log);
+      await playToTheEnd(page);
       expectSamePicture(await canvasPicture(page), expected, `replayed from the ${route}`);
       assert.ok((await download(page, 'download')).bytes.equals(log), `${route}: the replayed run downloads as its log`);
       assert.deepEqual(page.errors, [], route);
@@ -407,25 +451,191 @@ const cases = {
     }
   },
 
-  // A replay left early with Esc, or played out, goes on live; the download holds the replayed
-  // keys and the live ones, and replays to the same picture.
+  // A watched run taken over early, at once or at its end goes on live from the key press shown;
+  // the download holds the replayed keys and the live ones, and replays to the same picture.
   async replayThenLive(browser) {
     const log = headlessLog(31, ['NUMPAD6', 'NUMPAD6', 'Ctrl+NUMPAD6', 'NUMPAD9', 'NUMPAD9', 'NUMPAD8']);
     const variants = [
-      {name: 'left after three keys', before: ['F4', 'F4', 'F4', 'ESCAPE'], live: ['NUMPAD2', 'Ctrl+D']},
-      {name: 'left at once', before: ['ESCAPE'], live: ['NUMPAD2']},
-      {name: 'played out', before: Array(7).fill('F4'), live: ['NUMPAD4', 'K']},
+      {name: 'taken over after three keys', before: ['.', '.', 'RIGHT', 'ESCAPE'], at: 3, live: ['NUMPAD2', 'Ctrl+D']},
+      {name: 'taken over at once', before: ['ESCAPE'], at: 0, live: ['NUMPAD2']},
+      {name: 'played out', before: ['END', 'ESCAPE'], at: 6, live: ['NUMPAD4', 'K']},
+      {name: 'by the button, after a step back', before: ['END', ',', () => '#takeOver'], at: 5, live: ['NUMPAD4']},
     ];
     for (const v of variants) {
-      const page = await openPage(browser, '/#log=' + base64url(log), 1024, 768);
-      await press(page, v.before);
+      // Opened at its first key press, paused.
+      const page = await openPage(browser, '/#log=' + base64url(log) + '&t=0', 1024, 768);
+      for (const key of v.before) {
+        if (typeof key === 'function') await page.click(key());
+        else await pressKey(page, key);
+      }
+      await settled(page);
+      assert.equal(await page.evaluate(() => viewer.on), false, v.name);
       await press(page, v.live);
-      assert.match(await page.textContent('#line'), /replay is over/, v.name);
+      assert.match(await page.textContent('#line'), new RegExp(`replay is over at key ${v.at} of 6`), v.name);
       const file = scratch('continued.log');
-      fs.writeFileSync(file, (await download(page, 'download')).bytes);
-      expectSamePicture(await canvasPicture(page), headlessPicture([file], 1024, 768), v.name);
+      const continued = (await download(page, 'download')).bytes;
+      fs.writeFileSync(file, continued);
+      const replayed = logPrefixEnd(log, v.at);
+      assert.ok(continued.subarray(0, replayed).equals(log.subarray(0, replayed)),
+                `${v.name}: the download starts with the replayed keys`);
+      assert.deepEqual(logKeyNames(continued, Infinity).length, v.at + v.live.length, `${v.name}: and the live ones`);
+      // The viewer's row has gone, and the game has its room.
+      const shown = await canvasPicture(page);
+      assert.deepEqual([shown.width, shown.height], [1024, 784], `${v.name}: the canvas grows`);
+      expectSamePicture(shown, headlessPicture([file], 1024, 784), v.name);
       await page.close();
     }
+  },
+
+  // A replayed run plays by itself, pauses, and shows at each key press it is sought or stepped
+  // to what the headless program shows after pressing that many of its keys live; a link with
+  // &t= opens it there, paused.
+  async viewer(browser) {
+    const log = fs.readFileSync(path.join(process.env.GOLDEN_DIR, 'second-game.log'));
+    const length = logKeyNames(log, Infinity).length;
+    const page = await openPage(browser, '/#log=' + base64url(log), 800, 592);
+    await page.waitForFunction(() => viewer.position > 1);
+    let state = await viewerState(page);
+    assert.deepEqual([state.on, state.playing, state.length], [true, true, length], 'it plays by itself');
+    await press(page, ['SPACE']);
+    const paused = (await viewerState(page)).position;
+    await page.waitForTimeout(400);  // at 8 keys a second, three more if it went on
+    state = await viewerState(page);
+    assert.deepEqual([state.playing, state.position], [false, paused], 'paused');
+    const expectAt = async (key, what) => {
+      const state = await viewerState(page);
+      assert.equal(state.position, key, what);
+      assert.match(state.where, new RegExp(`^key ${key} of ${length}, turn \\d+$`), what);
+      expectSamePicture(await canvasPicture(page), headlessPrefixPicture(log, key, 800, 592), `${what}: key ${key}`);
+    };
+    await expectAt(paused, 'paused');
+    // Forward past a new game (press 0) and a restart, back before them, and steps both ways.
+    const moves = [
+      [() => seekTo(page, 120), 120, 'sought forward'],
+      [() => seekTo(page, 30), 30, 'sought back'],
+      [() => press(page, [',']), 29, 'a step back'],
+      [() => press(page, ['LEFT']), 28, 'a step back by the arrow'],
+      [() => press(page, ['.', '.', 'RIGHT']), 31, 'steps on'],
+      [() => seekTo(page, length), length, 'sought to the end'],
+      [() => press(page, ['HOME', '.']), 1, 'the start and a step'],
+      [() => page.click('#back'), 0, 'a step back by the button, before the first key'],
+    ];
+    for (const [move, key, what] of moves) {
+      await move();
+      await settled(page);
+      await expectAt(key, what);
+    }
+    // The speed is keys a second by the page's clock: 32 keys at 64 a second take half a second,
+    // where the 8 a second it opened with would take four.
+    await press(page, ['HOME']);
+    await page.selectOption('#speed', '64');
+    await press(page, ['SPACE']);
+    await page.waitForFunction(() => viewer.position >= 32);
+    const seconds = await page.evaluate(() => (performance.now() - viewer.since) / 1000);
+    assert.ok(seconds >= 0.5 && seconds < 2.5, `32 keys at 64 a second took ${seconds} s`);
+    await press(page, ['SPACE']);
+    await expectAt((await viewerState(page)).position, 'played at 64 keys a second and paused');
+    // The download of a run being watched holds its keys up to the one shown.
+    await seekTo(page, 30);
+    assert.ok((await download(page, 'download')).bytes.equals(log.subarray(0, logPrefixEnd(log, 30))),
+              'the download at key 30');
+    // Playing again from where it stands goes on from there.
+    await press(page, ['SPACE']);
+    await page.waitForFunction(() => viewer.position >= 3);
+    await press(page, ['SPACE']);
+    await expectAt((await viewerState(page)).position, 'played on and paused again');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+
+    // A run longer than the viewer's checkpoints apart: seeks that start from one kept after
+    // the start, forward, back and over the boundary between two.
+    const long = headlessLog(1, benchKeys(700));
+    const far = await openPage(browser, '/#log=' + base64url(long) + '&t=0', 640, 480);
+    for (const [key, what] of [[650, 'past the second checkpoint'], [530, 'back, after it'], [512, 'onto it'],
+                               [511, 'one before it'], [300, 'back past it']]) {
+      await seekTo(far, key);
+      assert.equal((await viewerState(far)).position, key, what);
+      expectSamePicture(await canvasPicture(far), headlessPrefixPicture(long, key, 640, 480), `${what}: key ${key}`);
+    }
+    await far.close();
+
+    for (const [t, key] of [['57', 57], ['0', 0], ['99999', length]]) {
+      const linked = await openPage(browser, '/#log=' + base64url(log) + '&name=second.log&t=' + t, 800, 592);
+      state = await viewerState(linked);
+      assert.deepEqual([state.on, state.playing, state.position], [true, false, key], `&t=${t}: opened paused`);
+      expectSamePicture(await canvasPicture(linked), headlessPrefixPicture(log, key, 800, 592), `&t=${t}`);
+      await linked.close();
+    }
+  },
+
+  // A run's events stand as markers along its seek bar, each naming itself when pointed at; the
+  // previous and next event and a click on a marker go to the key press it happened in.
+  async markers(browser) {
+    // Guard 0 chases the player, who is caught at presses 30 to 34, the last ending the game.
+    const log = fs.readFileSync(path.join(process.env.GOLDEN_DIR, 'knockout.log'));
+    const length = logKeyNames(log, Infinity).length;
+    const page = await openPage(browser, '/#log=' + base64url(log) + '&t=0', 1024, 768);
+    const marks = await page.$$eval('#markers .mark', all => all.map(m => ({
+      kind: m.className.replace(/^mark /, ''), title: m.title, left: m.style.left})));
+    // The headless program's events of the same log, marker for marker.
+    const eventsFile = scratch('events.json');
+    runHeadless([path.join(process.env.GOLDEN_DIR, 'knockout.log'), '--events', eventsFile]);
+    const events = JSON.parse(fs.readFileSync(eventsFile, 'utf8')).events;
+    assert.deepEqual(marks.map(m => [m.kind, m.title]),
+                     events.map(e => [e.kind, `key ${e.key + 1}, turn ${e.turn}: ${e.text}`]));
+    const knocks = marks.filter(m => m.kind === 'knocked');
+    assert.deepEqual(knocks.map(m => m.title), [4, 3, 2, 1, 0].map((life, i) =>
+      `key ${31 + i}, turn ${31 + i}: Knocked down: ${life} ${life === 1 ? 'life' : 'lives'} left`));
+    assert.deepEqual(knocks.map(m => parseFloat(m.left).toFixed(2)), [31, 32, 33, 34, 35].map(k => (100 * k / length).toFixed(2)));
+    assert.deepEqual(marks.filter(m => m.kind === 'game-over').map(m => m.title),
+                     ['key 35, turn 35: Game over: knocked out']);
+    assert.ok(marks.some(m => m.kind === 'spotted' && /Spotted by guard 0/.test(m.title)), 'spotted by guard 0');
+
+    const expectAt = async (key, what) => {
+      assert.equal((await viewerState(page)).position, key, what);
+      expectSamePicture(await canvasPicture(page), headlessPrefixPicture(log, key, 1024, 768), what);
+    };
+    const firstShown = await page.evaluate(() => viewer.events[0].key + 1);
+    await press(page, ['NEXT']);
+    await expectAt(firstShown, 'the first event');
+    await page.click('#markers .mark.knocked >> nth=2');
+    await settled(page);
+    await expectAt(33, 'the third knock, clicked');
+    assert.equal((await viewerState(page)).where, `key 33 of ${length}, turn 33`);
+    await press(page, ['PRIOR']);
+    await expectAt(32, 'the event before it');
+    await page.click('#nextEvent');
+    await page.click('#nextEvent');
+    await settled(page);
+    assert.equal((await viewerState(page)).position, 34, 'two events on');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  },
+
+  // The seed of the game played is on the line and in the address as soon as it starts, and
+  // the address plays that game again; a new game brings its own.
+  async seed(browser) {
+    const page = await openPage(browser, '/', 640, 480);
+    const seed = new URL(page.url()).searchParams.get('seed');
+    assert.match(seed, /^\d+$/, 'the seed in the address');
+    assert.equal(await page.textContent('#seed'), 'Seed ' + seed);
+    const shown = await canvasPicture(page);
+    expectSamePicture(shown, headlessPicture(['--seed', seed], 640, 480), 'the game of that seed');
+    await page.click('#next');
+    await settled(page);
+    const state = scratch('next.json');
+    runHeadless(['--seed', seed, '--keys', 'Ctrl+N', '--state', state]);
+    const next = String(JSON.parse(fs.readFileSync(state, 'utf8')).seed);
+    assert.equal(new URL(page.url()).search, '?seed=' + next, 'the new game\'s seed');
+    assert.equal(await page.textContent('#seed'), 'Seed ' + next);
+    // A replayed run's own seed, beside its log.
+    const log = headlessLog(4242, ['NUMPAD8']);
+    const replayed = await openPage(browser, '/#log=' + base64url(log), 640, 480);
+    assert.equal(new URL(replayed.url()).search, '?seed=4242');
+    assert.equal(new URL(replayed.url()).hash, '#log=' + base64url(log));
+    assert.equal(await replayed.textContent('#seed'), 'Seed 4242');
+    await replayed.close();
+    await page.close();
   },
 
   // Copy link puts a link on the clipboard that replays the run so far to the same picture.
@@ -441,8 +651,18 @@ const cases = {
     assert.equal(link, serverBase + '/#log=' + base64url(headlessLog(21, keys)));
     const shown = await canvasPicture(page);
     const replayed = await openPage(context, link.slice(serverBase.length), 1024, 768);
-    await playToTheEnd(replayed, headlessLog(21, keys));
+    await playToTheEnd(replayed);
     expectSamePicture(await canvasPicture(replayed), shown, 'the copied link played out');
+    // A run being watched is linked whole, at the key press shown, which the link opens at.
+    await seekTo(replayed, 3);
+    await replayed.click('#link');
+    await replayed.waitForFunction(() => /clipboard/.test(line.textContent));
+    const here = await replayed.evaluate(() => navigator.clipboard.readText());
+    assert.equal(here, link + '&t=3');
+    const atThree = await canvasPicture(replayed);
+    const opened = await openPage(context, here.slice(serverBase.length), 1024, 768);
+    assert.equal((await viewerState(opened)).position, 3);
+    expectSamePicture(await canvasPicture(opened), atThree, 'the link to key 3');
     await context.close();
   },
 
@@ -460,7 +680,10 @@ const cases = {
       assert.ok((await download(page, 'download')).bytes.equals(headlessLog(12, ['NUMPAD8', 'ESCAPE'])));
       await Promise.all([page.waitForEvent('load'), start(page)]);
       await settled(page);
-      assert.equal(new URL(page.url()).search + new URL(page.url()).hash, '', `${way}: a fresh game, not seed 12`);
+      const fresh = new URL(page.url());
+      assert.equal(fresh.hash, '', way);
+      assert.match(fresh.search, /^\?seed=\d+$/, `${way}: the new game's seed in the address`);
+      assert.notEqual(fresh.search, '?seed=12', `${way}: a fresh game, not seed 12`);
       assert.match(await page.textContent('#line'), /F1/, way);
       await page.close();
     }
@@ -488,7 +711,7 @@ const cases = {
     // A replayed file keeps its name, and frames captured meanwhile do not overwrite it.
     const log = headlessLog(5, ['F3', 'NUMPAD8', 'NUMPAD8', 'NUMPAD6']);
     const replayed = await dropFile(browser, 'dusklin0000.bmp', log);
-    await playToTheEnd(replayed, log);
+    await playToTheEnd(replayed);
     const runSaved = replayed.waitForEvent('download', file => file.suggestedFilename() === 'dusklin.log');
     const [run] = await Promise.all([runSaved, replayed.click('#download')]);
     const runFile = scratch('replayed.log');
@@ -512,15 +735,17 @@ const cases = {
       const w = goldenW - goldenW % 16, h = goldenH - goldenH % 16;
       const logFile = path.join(goldenDir, name + '.log'), log = fs.readFileSync(logFile);
       const page = await openPage(browser, '/#log=' + base64url(log), w, h);
-      await playToTheEnd(page, log);
+      await playToTheEnd(page);
       const expected = w === goldenW && h === goldenH ? decodePng(fs.readFileSync(path.join(goldenDir, name + '.png')))
                                                       : headlessPicture([logFile], w, h);
       expectSamePicture(await canvasPicture(page), expected, `golden ${name}`);
       // The next game's seed is the generator's next number, so its first picture shows that
       // the run drew the same numbers, guards out of sight included.
+      await page.click('#takeOver');
       await page.click('#next');
       await settled(page);
-      expectSamePicture(await canvasPicture(page), headlessPicture([logFile, '--keys', 'Ctrl+N'], w, h),
+      const next = await canvasPicture(page);
+      expectSamePicture(next, headlessPicture([logFile, '--keys', 'Ctrl+N'], next.width, next.height),
                         `golden ${name}, then a new game`);
       await page.close();
       played++;
@@ -533,6 +758,7 @@ const cases = {
   async warning(browser) {
     const text = Buffer.from('notes: hide in the shade\n');
     const png = Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex');
+    const markup = '<img src=x onerror="window.injected=1"><b>run</b>.txt'.replace(/\//g, '');
     const link = (bytes, name) => async () =>
       openPage(browser, '/#log=' + base64url(bytes) + (name === undefined ? '' : '&name=' + encodeURIComponent(name)),
                1024, 768);
@@ -543,6 +769,10 @@ const cases = {
       {route: 'link with a name', open: link(png, 'frame.png'), bytes: png, named: "The key log 'frame.png'"},
       // A name that is no file's name is not taken.
       {route: 'link with a path', open: link(text, '../run.log'), bytes: text, named: "The link's key log"},
+      // Names are text, never markup.
+      {route: 'drop of a name like markup', open: () => dropFile(browser, markup, text), bytes: text,
+       named: `The key log '${markup}'`},
+      {route: 'link with a name like markup', open: link(text, markup), bytes: text, named: `The key log '${markup}'`},
     ];
     for (const l of logs) {
       const page = await l.open();
@@ -550,12 +780,13 @@ const cases = {
                       'it is played back anyway. ';
       const shown = await page.textContent('#line');
       assert.ok(shown.startsWith(warning), `${l.route}: the line says "${shown}"`);
-      assert.match(shown.slice(warning.length), /^Replaying a run: each key you press/, l.route);
+      assert.match(shown.slice(warning.length), /^Replaying a run: Space plays/, l.route);
+      assert.deepEqual(await page.evaluate(() => [line.childElementCount, window.injected]), [0, undefined], l.route);
       // A narrow page cuts the line short; the pointer resting on it shows all of it.
       assert.equal(await page.getAttribute('#line', 'title'), shown, l.route);
       const logFile = scratch('suspicious.log');
       fs.writeFileSync(logFile, l.bytes);
-      await playToTheEnd(page, l.bytes);
+      await playToTheEnd(page);
       expectSamePicture(await canvasPicture(page), headlessPicture([logFile], 1024, 768), `${l.route}: played back`);
       assert.deepEqual(page.errors, [], l.route);
       await page.close();
@@ -582,7 +813,7 @@ const cases = {
     for (const [form, encoded] of Object.entries(forms)) {
       const page = await openPage(browser, '/#log=' + encoded, 640, 480);
       assert.match(await page.textContent('#line'), /^Replaying/, form);
-      await playToTheEnd(page, log);
+      await playToTheEnd(page);
       expectSamePicture(await canvasPicture(page), replayed, `replayed from a ${form} link`);
       assert.ok((await download(page, 'download')).bytes.equals(log), `${form}: the replayed run downloads as its log`);
       await page.close();
@@ -620,25 +851,118 @@ const cases = {
   },
 };
 
+// ---- the page's figures, for make bench ----
+
+// 10 000 key presses of a thief who walks a way for a while, waits, reads his messages now and
+// then, and starts over every so often as a player does: the same game after 500 keys, a new
+// one after 2500. Chosen by a fixed generator, so every bench replays the same run.
+function benchKeys(count) {
+  let state = 12345;
+  const random = n => {
+    state = (Math.imul(state, 1103515245) + 12345) >>> 0;
+    return (state >>> 8) % n;
+  };
+  const ways = ['NUMPAD1', 'NUMPAD2', 'NUMPAD3', 'NUMPAD4', 'NUMPAD6', 'NUMPAD7', 'NUMPAD8', 'NUMPAD9'];
+  const keys = [];
+  let way = ways[0], left = 0;
+  while (keys.length < count) {
+    const i = keys.length;
+    if (i % 2500 === 2499) keys.push('Ctrl+N');
+    else if (i % 500 === 499) keys.push('Ctrl+R');
+    else if (random(100) < 2) keys.push(random(2) ? 'NUMPAD5' : 'SPACE');
+    else {
+      if (left-- <= 0) {
+        way = ways[random(ways.length)];
+        left = 2 + random(12);
+      }
+      keys.push((random(10) === 0 ? 'Ctrl+' : '') + way);
+    }
+  }
+  return keys;
+}
+
+// The same log replayed natively without painting, by the benchmark program (NATIVE_BENCH) in
+// keys a second; null without it.
+function nativeKeysPerSecond(logFile) {
+  const program = process.env.NATIVE_BENCH;
+  if (!program) return null;
+  const result = childProcess.spawnSync(program, ['--benchmark_filter=^BM_ReplayPageLog/', '--benchmark_format=json'], {
+    encoding: 'utf8', env: {...process.env, DUSKLIN_PAGE_BENCH_LOG: logFile}});
+  assert.equal(result.status, 0, `${program}: ${result.stderr}`);
+  const found = JSON.parse(result.stdout).benchmarks.find(b => b.name.startsWith('BM_ReplayPageLog'));
+  assert.ok(found && found.keys_per_s, `${program} timed no BM_ReplayPageLog`);
+  return found;
+}
+
+const figures = {
+  // What a seek does, in the page: key presses replayed without a picture, and seeks across a
+  // 10 000-key run, from the viewer's nearest checkpoint, painted.
+  async bench(browser) {
+    const keys = benchKeys(10000);
+    const keysFile = scratch('bench.keys'), logFile = scratch('bench.log');
+    fs.writeFileSync(keysFile, keys.join('\n') + '\n');
+    runHeadless(['--seed', '1', '--keys-file', keysFile, '--size', '320x240', '--write-log', logFile]);
+    const log = fs.readFileSync(logFile);
+    const page = await openPage(browser, '/#log=' + base64url(log) + '&t=0', 1024, 768);
+    const result = await page.evaluate(() => {
+      const replays = [];
+      for (let i = 0; i < 5; i++) {
+        const start = performance.now();
+        const replayed = Module._dusklin_viewer_replay_all();
+        replays.push({replayed, ms: performance.now() - start});
+      }
+      // Seeks to presses spread over the run, in a fixed jumbled order, each with its picture.
+      const seeks = [];
+      for (let i = 0; i < 50; i++) {
+        const key = Math.floor(((i * 7919) % 50 + 0.5) * viewer.length / 50);
+        const start = performance.now();
+        seekTo(key);
+        seeks.push(performance.now() - start);
+      }
+      return {replays, seeks, length: viewer.length};
+    });
+    const best = result.replays.reduce((a, b) => (a.ms <= b.ms ? a : b));
+    const pageRate = best.replayed / (best.ms / 1000);
+    const seeks = result.seeks.slice().sort((a, b) => a - b);
+    const median = seeks[seeks.length >> 1], worst = seeks[seeks.length - 1];
+    console.log(`page replay without painting: ${best.replayed} keys in ${best.ms.toFixed(1)} ms, ` +
+                `${pageRate.toFixed(0)} keys/s (best of ${result.replays.length})`);
+    console.log(`page seek in a ${result.length}-key run: median ${median.toFixed(1)} ms, ` +
+                `slowest ${worst.toFixed(1)} ms of ${seeks.length} (target under 100 ms: ${worst < 100 ? 'met' : 'MISSED'})`);
+    const native = nativeKeysPerSecond(logFile);
+    if (native) {
+      assert.equal(native.keys, best.replayed, 'the native replay played as many keys');
+      const ratio = native.keys_per_s / pageRate;
+      console.log(`native replay without painting of the same keys: ${native.keys_per_s.toFixed(0)} keys/s; ` +
+                  `the page takes ${ratio.toFixed(2)} times as long (aim: at most 3: ${ratio <= 3 ? 'met' : 'MISSED'})`);
+    } else {
+      console.log('native replay without painting: not timed (NATIVE_BENCH names the benchmark program)');
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  },
+};
+
 async function main() {
   const name = process.argv[2];
   if (!fs.existsSync(path.join(pageDir, 'dusklin.wasm'))) {
     console.log(`cannot run: ${pageDir} holds no built page (make web)`);
     process.exit(skipped);
   }
-  if (!cases[name]) throw new Error(`unknown case '${name}'; cases: ${Object.keys(cases).join(' ')}`);
+  const run = cases[name] || figures[name];
+  if (!run) throw new Error(`unknown case '${name}'; cases: ${Object.keys(cases).join(' ')}; figures: bench`);
   fs.rmSync(work, {recursive: true, force: true});
   fs.mkdirSync(work, {recursive: true});
   const server = await serve();
   const browser = await launch();
   serverBase = `http://127.0.0.1:${server.address().port}`;
   try {
-    await cases[name](browser);
+    await run(browser);
   } finally {
     await browser.close();
     server.close();
   }
-  console.log(`web ${name}: passed`);
+  if (cases[name]) console.log(`web ${name}: passed`);
 }
 
 main().catch(error => {

@@ -10,9 +10,10 @@ const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d');
 const line = document.getElementById('line');
 const bar = document.getElementById('bar');
+const viewerBar = document.getElementById('viewerBar');
 
 const helpLine = 'Press F1 for help.';
-const replayLine = 'Replaying a run: each key you press plays the next recorded key; Esc takes over. F1: help.';
+const replayLine = 'Replaying a run: Space plays or pauses, the arrows step, Esc takes over.';
 
 // The page writes key logs into links as base64url, without padding; it reads standard base64
 // too, padded or not, as common encoders write it.
@@ -74,7 +75,8 @@ function fileName(text) {
 function startFromAddress() {
   const args = [];
   let replay = null;
-  const hash = location.hash.match(/^#log=(.*?)(?:&name=(.*))?$/);
+  // #log=LOG, then &name=NAME and &t=KEY (the key press the viewer opens at), each if wanted.
+  const hash = location.hash.match(/^#log=(.*?)(?:&name=(.*?))?(?:&t=(\d{1,9}))?$/);
   // As with the command line's --seed, the last seed given counts.
   const seed = new URLSearchParams(location.search).getAll('seed').pop();
   let first = helpLine;
@@ -82,7 +84,7 @@ function startFromAddress() {
     const bytes = decodeLog(hash[1]);
     if (bytes && bytes.length >= 8) {
       const name = fileName(hash[2]);
-      replay = {bytes, name};
+      replay = {bytes, name, at: hash[3] === undefined ? null : Number(hash[3])};
       if (name === null) args.push('--link', '--log', replayPath);
       else args.push('--log', name);
       first = replayLine;
@@ -100,6 +102,8 @@ function startFromAddress() {
 }
 
 const start = startFromAddress();
+// A run to watch has the viewer's row from the first picture on.
+if (start.replay) document.body.classList.add('viewing');
 let over = false;
 
 var Module = {
@@ -117,6 +121,19 @@ var Module = {
     }
   }],
   onRuntimeInitialized: () => say(start.first),
+  // The seed of the game now played, on the line and in the address, which then starts it again.
+  gameSeed(seed) {
+    document.getElementById('seed').textContent = 'Seed ' + seed;
+    history.replaceState(null, '', location.pathname + '?seed=' + seed + location.hash);
+  },
+  // The run from the log is there to be watched.
+  viewerOpened() {
+    setTimeout(openViewer, 0);
+  },
+  // Each event of the run, before it opens; kind is the game's name for it.
+  viewerEvent(key, turn, kind, text) {
+    viewer.events.push({key, turn, kind, text});
+  },
   // The game's sentence for a log it plays back although it may be none, before the line that
   // says how to replay.
   playbackWarning(text) {
@@ -128,7 +145,8 @@ var Module = {
   // The canvas takes the page above the line in whole cells.
   fitCanvas() {
     const w = Math.floor(window.innerWidth / cellSize) * cellSize;
-    const h = Math.floor(Math.max(0, window.innerHeight - bar.offsetHeight) / cellSize) * cellSize;
+    const below = bar.offsetHeight + viewerBar.offsetHeight;
+    const h = Math.floor(Math.max(0, window.innerHeight - below) / cellSize) * cellSize;
     if (canvas.width !== w) canvas.width = w;
     if (canvas.height !== h) canvas.height = h;
     return [w, h];
@@ -141,9 +159,6 @@ var Module = {
     const bytes = FS.readFile(path);
     FS.unlink(path);
     saveBlob(new Blob([bytes], {type}), path.replace(/^.*\//, ''));
-  },
-  replayEnded() {
-    if (!over) say('The replay is over; the game goes on live. ' + helpLine);
   },
   runOver() {
     over = true;
@@ -182,9 +197,11 @@ button('download', () => {
 });
 
 button('link', () => {
-  const log = runLog();
+  // A run being watched is linked whole, at the key press shown.
+  const log = viewer.on ? start.replay.bytes : runLog();
   if (!log) return;
-  const link = location.origin + location.pathname + '#log=' + encodeLog(log);
+  let link = location.origin + location.pathname + '#log=' + encodeLog(log);
+  if (viewer.on) link += '&t=' + viewer.position;
   const copied = () => say('A link that replays this run is on the clipboard.');
   if (navigator.clipboard) {
     navigator.clipboard.writeText(link).then(copied, () => window.prompt('A link that replays this run:', link));
@@ -223,6 +240,161 @@ window.addEventListener('drop', event => {
   event.preventDefault();
   document.body.classList.remove('dropping');
   if (event.dataTransfer.files.length) replayFile(event.dataTransfer.files[0]);
+});
+
+// ---- the viewer: a replayed run played by itself, paused, stepped and sought ----
+
+const seekBar = document.getElementById('seek');
+const markers = document.getElementById('markers');
+const where = document.getElementById('where');
+const playButton = document.getElementById('play');
+const speedChoice = document.getElementById('speed');
+
+const viewer = {
+  on: false,
+  length: 0,     // key presses in the run
+  position: 0,   // key presses played
+  events: [],    // {key, turn, kind, text}, in key order
+  timer: 0,      // while playing
+  from: 0,       // where the play started, and when
+  since: 0,
+};
+
+function showWhere() {
+  where.textContent = `key ${viewer.position} of ${viewer.length}, turn ${Module._dusklin_viewer_turn(viewer.position)}`;
+  seekBar.value = String(viewer.position);
+  playButton.textContent = viewer.timer ? 'Pause' : 'Play';
+}
+
+// The state after that many key presses, painted; skipped presses are replayed without a picture.
+function seekTo(key) {
+  viewer.position = Module._dusklin_viewer_seek(Math.max(0, Math.min(viewer.length, key)));
+  showWhere();
+}
+
+function pause() {
+  clearTimeout(viewer.timer);
+  viewer.timer = 0;
+  showWhere();
+}
+
+// Playing follows the clock, so a slow frame makes the next one play more keys, not the run
+// slower; only the last key of each step is painted.
+function tick() {
+  const speed = Number(speedChoice.value);
+  const due = viewer.from + Math.floor((performance.now() - viewer.since) * speed / 1000);
+  if (due > viewer.position) seekTo(due);
+  if (viewer.position >= viewer.length) {
+    pause();
+    return;
+  }
+  viewer.timer = setTimeout(tick, Math.max(4, Math.min(1000 / speed, 16)));
+}
+
+function play() {
+  pause();
+  if (speedChoice.value === 'end' || viewer.position >= viewer.length) {
+    seekTo(viewer.length);
+    return;
+  }
+  viewer.from = viewer.position;
+  viewer.since = performance.now();
+  viewer.timer = setTimeout(tick, 0);
+  showWhere();
+}
+
+function step(keys) {
+  pause();
+  seekTo(viewer.position + keys);
+}
+
+// The event's key press, which the state after it shows.
+function toEvent(direction) {
+  pause();
+  const shown = viewer.events.map(e => e.key + 1);
+  const target = direction > 0 ? shown.find(k => k > viewer.position)
+                               : shown.filter(k => k < viewer.position).pop();
+  if (target !== undefined) seekTo(target);
+}
+
+function takeOver() {
+  if (!viewer.on) return;
+  pause();
+  Module._dusklin_viewer_take_over();
+  viewer.on = false;
+  // The viewer's row goes, and the game has the room.
+  document.body.classList.remove('viewing');
+  window.dispatchEvent(new Event('resize'));
+  say(`The replay is over at key ${viewer.position} of ${viewer.length}; the game goes on live. ` + helpLine);
+}
+
+function addMarkers() {
+  markers.textContent = '';
+  for (const e of viewer.events) {
+    const mark = document.createElement('span');
+    mark.className = 'mark ' + e.kind;
+    mark.style.left = (viewer.length ? 100 * (e.key + 1) / viewer.length : 0) + '%';
+    mark.title = `key ${e.key + 1}, turn ${e.turn}: ${e.text}`;
+    mark.addEventListener('click', () => {
+      pause();
+      seekTo(e.key + 1);
+    });
+    markers.appendChild(mark);
+  }
+}
+
+function openViewer() {
+  viewer.on = true;
+  viewer.length = Module._dusklin_viewer_length();
+  viewer.position = Module._dusklin_viewer_position();
+  seekBar.max = String(viewer.length);
+  addMarkers();
+  // A link that names a key press opens there, paused; any other run plays from its start.
+  const at = start.replay && start.replay.at;
+  if (at !== null) {
+    seekTo(at);
+  } else {
+    seekTo(0);
+    play();
+  }
+}
+
+button('play', () => (viewer.timer ? pause() : play()));
+button('back', () => step(-1));
+button('forward', () => step(1));
+button('previousEvent', () => toEvent(-1));
+button('nextEvent', () => toEvent(1));
+button('takeOver', takeOver);
+speedChoice.addEventListener('change', () => {
+  speedChoice.blur();
+  if (viewer.timer || speedChoice.value === 'end') play();
+});
+seekBar.addEventListener('input', () => {
+  const key = Number(seekBar.value);
+  pause();
+  seekTo(key);
+});
+seekBar.addEventListener('change', () => seekBar.blur());
+
+const viewerKeys = {
+  ' ': () => (viewer.timer ? pause() : play()),
+  ',': () => step(-1),
+  '.': () => step(1),
+  ArrowLeft: () => step(-1),
+  ArrowRight: () => step(1),
+  PageUp: () => toEvent(-1),
+  PageDown: () => toEvent(1),
+  Home: () => step(-viewer.length),
+  End: () => step(viewer.length),
+  Escape: takeOver,
+};
+
+window.addEventListener('keydown', event => {
+  if (!viewer.on || event.ctrlKey || event.altKey || event.metaKey) return;
+  const action = viewerKeys[event.key];
+  if (!action) return;
+  event.preventDefault();
+  action();
 });
 
 // Once the run is over, Enter (or New game) starts a new one from a fresh seed.
