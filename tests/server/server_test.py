@@ -397,7 +397,7 @@ def case_hard_edges(db):
             started = time.time()
             got = c.recv(4096)
             check(time.time() - started < 15, "a stalled client was held")
-            check(got == b"" or b"HTTP/1.1" not in got or b" 200 " not in got, f"stalled: {got[:80]}")
+            check(got == b"", f"stalled: {got[:80]}")
             c.close()
     finally:
         s.stop()
