@@ -22,6 +22,7 @@ void newGame(uint32_t seed) {
     seedRandom(seed);
     resetPhraseGroups();
     totalLoot = 0;
+    turnsTaken = 0;
     game = GameState{};
     clearLevelLists();
     clearCharacters();
@@ -38,6 +39,7 @@ void beginPlayerAction() {
 }
 
 void advanceTurn() {
+    ++turnsTaken;
     if (cellAt(game.player).terrain == Terrain::Water) {
         if (game.breath > 0) --game.breath;
     } else {

@@ -15,7 +15,7 @@
 #include "game/state.h"
 #include "tests/fake_console.h"
 #include "tests/key_driver.h"
-#include "tests/state_digest.h"
+#include "game/state_digest.h"
 #include "view/view.h"
 #include "world/map.h"
 #include "world/population.h"

@@ -13,7 +13,7 @@
 #include "game/lifecycle.h"
 #include "tests/game_reset.h"
 #include "tests/key_driver.h"
-#include "tests/state_digest.h"
+#include "game/state_digest.h"
 
 void requireMaxLenIsCut(int argc, char** argv, std::size_t cut) {
     constexpr const char flag[] = "-max_len=";
