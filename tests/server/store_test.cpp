@@ -25,6 +25,7 @@
 
 #include "postgres_cluster.h"
 #include "server/migrations.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -57,17 +58,20 @@ Verdict verdictFor(int64_t id) {
 
 struct Backend {
     const char* name;
-    std::function<std::string()> freshDatabase;
+    // Several server instances may share a PostgreSQL database; an SQLite file has one.
+    bool sharedByInstances;
+    std::function<std::string(const TempDir&)> freshDatabase;
     std::function<std::unique_ptr<Store>(const std::string&, std::string&)> open;
 };
 
 void PrintTo(const Backend& b, std::ostream* out) { *out << b.name; }
 
 // Each test has a database of its own; open() gives another store on it, as another server
-// instance would have.
+// instance or a restarted one would have.
 class StoreTest : public ::testing::TestWithParam<Backend> {
 protected:
-    std::string where = GetParam().freshDatabase();
+    TempDir dir;
+    std::string where = GetParam().freshDatabase(dir);
     std::unique_ptr<Store> store = open();
 
     std::unique_ptr<Store> open() {
@@ -75,6 +79,12 @@ protected:
         std::unique_ptr<Store> s = GetParam().open(where, problem);
         if (!s) throw std::runtime_error("cannot open the store: " + problem);
         return s;
+    }
+    // The stores that concurrent tests use: two instances where the database is shared.
+    std::unique_ptr<Store> other = GetParam().sharedByInstances ? open() : nullptr;
+    std::vector<Store*> instances() {
+        if (other) return {store.get(), other.get()};
+        return {store.get()};
     }
 };
 
@@ -242,70 +252,68 @@ TEST_P(StoreTest, OpeningAgainKeepsTheRuns) {
     EXPECT_FALSE(store->addPending("again", sha(1), "log").fresh);
 }
 
-// Two instances, each with several workers and several threads taking submissions.
-TEST_P(StoreTest, TwoInstancesAddingOneLogAtOnceMakeOneRun) {
-    std::unique_ptr<Store> other = open();
-    constexpr int logs = 40, threadsPerStore = 4;
+// Threads taking submissions and workers, of two instances where the database is shared.
+TEST_P(StoreTest, ConcurrentAddsOfOneLogMakeOneRun) {
+    constexpr int logs = 40, threads = 8;
     std::mutex mutex;
     std::map<int, std::set<int64_t>> ids;  // guarded by `mutex`
     std::map<int, int> fresh;
-    std::vector<std::thread> threads;
-    for (Store* s : {store.get(), other.get()})
-        for (int t = 0; t < threadsPerStore; ++t)
-            threads.emplace_back([&, s, t] {
-                for (int i = 0; i < logs; ++i) {
-                    const AddedRun a = s->addPending("t" + std::to_string(t), sha(i), binaryLog(64, i));
-                    std::lock_guard lock(mutex);
-                    ids[i].insert(a.entry.id);
-                    fresh[i] += a.fresh;
-                }
-            });
-    for (std::thread& t : threads) t.join();
+    std::vector<std::thread> adders;
+    for (int t = 0; t < threads; ++t)
+        adders.emplace_back([&, s = instances()[t % instances().size()], t] {
+            for (int i = 0; i < logs; ++i) {
+                const AddedRun a = s->addPending("t" + std::to_string(t), sha(i), binaryLog(64, i));
+                std::lock_guard lock(mutex);
+                ids[i].insert(a.entry.id);
+                fresh[i] += a.fresh;
+            }
+        });
+    for (std::thread& t : adders) t.join();
     for (int i = 0; i < logs; ++i) {
         EXPECT_EQ(ids[i].size(), 1u) << "log " << i;
         EXPECT_EQ(fresh[i], 1) << "log " << i;
     }
 }
 
-TEST_P(StoreTest, TwoInstancesDrainOneQueueVerifyingEachRunOnce) {
-    constexpr int runs = 300, workersPerStore = 4;
+TEST_P(StoreTest, ConcurrentWorkersDrainOneQueueVerifyingEachRunOnce) {
+    constexpr int runs = 300, workers = 8;
     std::vector<int64_t> ids;
     for (int i = 0; i < runs; ++i) ids.push_back(store->addPending("q", sha(i), binaryLog(32, i)).entry.id);
-    std::unique_ptr<Store> other = open();
     std::mutex mutex;
     std::map<int64_t, int> verified;  // guarded by `mutex`
-    std::map<Store*, int> byStore;
-    std::vector<std::thread> workers;
-    for (Store* s : {store.get(), other.get()})
-        for (int w = 0; w < workersPerStore; ++w)
-            workers.emplace_back([&, s] {
-                while (s->verifyOne([&](int64_t id, const std::string&) {
-                    {
-                        std::lock_guard lock(mutex);
-                        ++verified[id];
-                        ++byStore[s];
-                    }
-                    std::this_thread::yield();  // others claim meanwhile
-                    return verdictFor(id);
-                })) {
+    std::map<Store*, int> byInstance;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers; ++w)
+        threads.emplace_back([&, s = instances()[w % instances().size()]] {
+            while (s->verifyOne([&](int64_t id, const std::string&) {
+                {
+                    std::lock_guard lock(mutex);
+                    ++verified[id];
+                    ++byInstance[s];
                 }
-            });
-    for (std::thread& t : workers) t.join();
-    std::printf("verified by the first instance %d, by the second %d\n", byStore[store.get()],
-                byStore[other.get()]);
+                std::this_thread::yield();  // others claim meanwhile
+                return verdictFor(id);
+            })) {
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (Store* s : instances())
+        std::printf("verified by instance %d: %d\n", s == store.get() ? 1 : 2, byInstance[s]);
     EXPECT_EQ(verified.size(), static_cast<size_t>(runs));
     for (int64_t id : ids) {
         EXPECT_EQ(verified[id], 1) << "run " << id;
-        const std::optional<RunEntry> r = other->run(id);
+        const std::optional<RunEntry> r = instances().back()->run(id);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, "verified");
         EXPECT_EQ(r->verdict.digest, verdictFor(id).digest);
     }
 }
 
-const Backend postgres{"postgres", freshPostgresDatabase, openPostgresStore};
+const Backend sqlite{"sqlite", false, [](const TempDir& d) { return d.file("runs.db"); }, openSqliteStore};
+const Backend postgres{"postgres", true, [](const TempDir&) { return freshPostgresDatabase(); },
+                       openPostgresStore};
 
-INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values(postgres),
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values(sqlite, postgres),
                          [](const ::testing::TestParamInfo<Backend>& info) { return info.param.name; });
 
 // What only PostgreSQL does: instances on several machines, claims held by connections.
