@@ -239,7 +239,7 @@ std::unique_ptr<Store> openPostgresStore(const std::string& url, std::string& pr
             },
             false);
     } catch (const std::exception& e) {
-        problem = firstLine(e.what());
+        problem = "cannot open the PostgreSQL database: " + firstLine(e.what());
         return nullptr;
     }
     return store;
