@@ -22,7 +22,7 @@ void newGame(uint32_t seed) {
     seedRandom(seed);
     resetPhraseGroups();
     totalLoot = 0;
-    turnsTaken = 0;
+    gameTurns = 0;
     game = GameState{};
     clearLevelLists();
     clearCharacters();
@@ -39,7 +39,7 @@ void beginPlayerAction() {
 }
 
 void advanceTurn() {
-    ++turnsTaken;
+    ++gameTurns;
     if (cellAt(game.player).terrain == Terrain::Water) {
         if (game.breath > 0) --game.breath;
     } else {

@@ -265,6 +265,10 @@ private:
     }
 
     void onHeader(beast::error_code error) {
+        // A Content-Length past the bound fails the header already.
+        if (error == http::error::body_limit)
+            return sendError(http::status::payload_too_large,
+                             "the log is more than " + std::to_string(maxBody) + " bytes", true);
         if (error) return closeOnError(error);
         const Request& req = parser_->get();
         if (req.method() == http::verb::post && targetPath() == "/api/runs") {

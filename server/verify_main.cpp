@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     v.seed = littleEndian32(logBytes, 4);
     v.outcome = !ended ? "unfinished" : sailed ? "sailed" : "knocked-out";
     v.loot = game.loot;
-    v.turns = turnsTaken;
+    v.turns = gameTurns;
     v.livesLeft = game.life;
     v.spotted = game.spotted ? 1 : 0;
     v.keys = keys;
