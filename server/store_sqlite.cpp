@@ -138,7 +138,15 @@ struct SqliteStore : Store {
             if (id == 0) return false;
             claimed.insert(id);
         }
-        const Verdict v = verify(id, log);
+        Verdict v;
+        try {
+            v = verify(id, log);
+        } catch (...) {
+            // No verdict: the run is pending again for the next worker.
+            std::lock_guard lock(mutex);
+            claimed.erase(id);
+            throw;
+        }
         std::lock_guard lock(mutex);
         claimed.erase(id);
         Statement u(db,
