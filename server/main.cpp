@@ -25,7 +25,7 @@ static const char* const usage =
     "  --workers N              replays at once (default one per core)\n"
     "  --submits-per-minute N   runs one client address may submit in a minute (default 60; 0: any)\n"
     "  --client-timeout S       seconds a client has for each request and response (default 30)\n"
-    "  --replay-cpu-seconds N   CPU time of one replay before it is refused (default 60)\n"
+    "  --replay-cpu-seconds N   CPU time of one replay before it is refused (default 120)\n"
     "  --replay-memory-mb N     memory of one replay (default 512)\n"
     "  --help, --version\n";
 

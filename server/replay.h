@@ -8,7 +8,7 @@
 
 struct ReplayLimits {
     std::string verifier;  // the dusklin-verify program
-    int cpuSeconds = 60;
+    int cpuSeconds = 120;
     int memoryMegabytes = 512;
 };
 

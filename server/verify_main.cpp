@@ -86,7 +86,7 @@ bool limit(int resource, rlim_t soft, rlim_t hard) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    long cpuSeconds = 30;
+    long cpuSeconds = 120;
     [[maybe_unused]] long memoryMegabytes = 512;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--cpu-seconds") == 0) cpuSeconds = std::strtol(argv[i + 1], nullptr, 10);
