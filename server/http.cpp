@@ -1,7 +1,5 @@
 #include "server/http.h"
 
-#include <utility>  // before Asio, which uses std::exchange without it
-
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -13,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>  // before Asio, which uses std::exchange without it
 #include <vector>
 
 #include "platform/headless/headless.h"
@@ -119,7 +118,8 @@ struct RateLimit {
             times.push_back(now);
             return 0;
         }
-        const auto wait = std::chrono::ceil<std::chrono::seconds>(times.front() + std::chrono::minutes(1) - now);
+        const auto wait =
+            std::chrono::ceil<std::chrono::seconds>(times.front() + std::chrono::minutes(1) - now);
         return std::max(1, int(wait.count()));
     }
 };
@@ -260,8 +260,9 @@ private:
         parser_->header_limit(16 * 1024);
         // The whole request within the time allowed: a client that trickles bytes is cut off too.
         stream_.expires_after(timeout());
-        http::async_read_header(stream_, buffer_, *parser_,
-                                [self = shared_from_this()](beast::error_code e, std::size_t) { self->onHeader(e); });
+        http::async_read_header(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code e, std::size_t) { self->onHeader(e); });
     }
 
     void onHeader(beast::error_code error) {
@@ -285,11 +286,13 @@ private:
         }
         if (parser_->is_done()) return handle();
         if (beast::iequals(req[http::field::expect], "100-continue")) {
-            auto go = std::make_shared<http::response<http::empty_body>>(http::status::continue_, req.version());
-            http::async_write(stream_, *go, [self = shared_from_this(), go](beast::error_code e, std::size_t) {
-                if (e) return self->closeOnError(e);
-                self->readBody();
-            });
+            auto go =
+                std::make_shared<http::response<http::empty_body>>(http::status::continue_, req.version());
+            http::async_write(stream_, *go,
+                              [self = shared_from_this(), go](beast::error_code e, std::size_t) {
+                                  if (e) return self->closeOnError(e);
+                                  self->readBody();
+                              });
             return;
         }
         readBody();
@@ -309,7 +312,8 @@ private:
     }
 
     void closeOnError(beast::error_code error) {
-        if (error == beast::error::timeout) logLine("client " + address_ + " timed out");
+        if (error == beast::error::timeout)
+            logLine("client " + address_ + " timed out");
         else if (error != http::error::end_of_stream && error != asio::error::connection_reset &&
                  error != asio::error::eof && error != asio::error::operation_aborted)
             logLine("bad request from " + address_ + ": " + error.message());
@@ -378,7 +382,8 @@ private:
         if (!query) return sendError(http::status::bad_request, "a malformed query");
         const bool get = req.method() == http::verb::get || req.method() == http::verb::head;
         if (path == "/api/runs") {
-            if (req.method() != http::verb::post) return sendError(http::status::method_not_allowed, "use POST");
+            if (req.method() != http::verb::post)
+                return sendError(http::status::method_not_allowed, "use POST");
             return submit(*query);
         }
         if (path.starts_with("/api/") && !get) return sendError(http::status::method_not_allowed, "use GET");
@@ -398,7 +403,8 @@ private:
                 if (!log) return sendError(http::status::not_found, "no such run");
                 http::response<http::string_body> res(http::status::ok, req.version());
                 res.set(http::field::content_type, "application/octet-stream");
-                res.set(http::field::content_disposition, "attachment; filename=\"run-" + std::to_string(*id) + ".log\"");
+                res.set(http::field::content_disposition,
+                        "attachment; filename=\"run-" + std::to_string(*id) + ".log\"");
                 res.body() = *log;
                 res.prepare_payload();
                 return send(std::move(res));
@@ -407,7 +413,8 @@ private:
             if (!entry) return sendError(http::status::not_found, "no such run");
             return send(jsonResponse(http::status::ok, entryJson(*entry)));
         }
-        if (path.starts_with("/api/") || path == "/api") return sendError(http::status::not_found, "no such API");
+        if (path.starts_with("/api/") || path == "/api")
+            return sendError(http::status::not_found, "no such API");
         if (!get) return sendError(http::status::method_not_allowed, "use GET");
         return staticFile(path);
     }
@@ -438,7 +445,8 @@ private:
         uint32_t seed = 0;
         if (auto s = query.find("seed"); s != query.end()) {
             const auto parsed = parseSeedText(s->second);
-            if (!parsed) return sendError(http::status::bad_request, "a seed is a number from 0 to 4294967295");
+            if (!parsed)
+                return sendError(http::status::bad_request, "a seed is a number from 0 to 4294967295");
             seed = *parsed;
         } else if (auto d = query.find("daily"); d != query.end()) {
             if (!validDate(d->second)) return sendError(http::status::bad_request, "a date is YYYY-MM-DD");
@@ -504,13 +512,15 @@ public:
     Listener(asio::io_context& io, tcp::acceptor& acceptor, Shared& shared)
         : io_(io), acceptor_(acceptor), shared_(shared) {}
     void accept() {
-        acceptor_.async_accept(asio::make_strand(io_), [self = shared_from_this()](beast::error_code e,
-                                                                                   tcp::socket socket) {
-            if (e == asio::error::operation_aborted) return;
-            if (e) logLine("cannot accept a connection: " + e.message());
-            else std::make_shared<Session>(std::move(socket), self->shared_)->start();
-            self->accept();
-        });
+        acceptor_.async_accept(asio::make_strand(io_),
+                               [self = shared_from_this()](beast::error_code e, tcp::socket socket) {
+                                   if (e == asio::error::operation_aborted) return;
+                                   if (e)
+                                       logLine("cannot accept a connection: " + e.message());
+                                   else
+                                       std::make_shared<Session>(std::move(socket), self->shared_)->start();
+                                   self->accept();
+                               });
     }
 
 private:
@@ -536,7 +546,8 @@ int runServer(const ServerConfig& config, Store& store) {
     if (!error) acceptor.bind(endpoint, error);
     if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
     if (error) {
-        logLine("cannot listen on " + config.host + ":" + std::to_string(config.port) + ": " + error.message());
+        logLine("cannot listen on " + config.host + ":" + std::to_string(config.port) + ": " +
+                error.message());
         return 2;
     }
 

@@ -35,7 +35,8 @@ static int fail(const std::string& problem) {
 }
 
 static bool parseCount(const std::string& text, int low, int& value) {
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     value = std::stoi(text);
     return value >= low;
 }
@@ -68,8 +69,9 @@ int main(int argc, char** argv) {
             std::printf("dusklin-server %s\n", DUSKLIN_VERSION);
             return 0;
         }
-        if (i + 1 >= argc) return fail(arg.starts_with("--") ? "option " + arg + " needs a value (try --help)"
-                                                              : "unknown argument '" + arg + "' (try --help)");
+        if (i + 1 >= argc)
+            return fail(arg.starts_with("--") ? "option " + arg + " needs a value (try --help)"
+                                              : "unknown argument '" + arg + "' (try --help)");
         const std::string value = argv[++i];
         if (arg == "--listen") {
             const std::size_t colon = value.rfind(':');

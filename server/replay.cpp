@@ -50,12 +50,13 @@ Verdict replayInChild(const std::string& log, const ReplayLimits& limits) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, logFile, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    const std::string cpu = std::to_string(limits.cpuSeconds), memory = std::to_string(limits.memoryMegabytes);
-    const char* argv[] = {limits.verifier.c_str(), "--cpu-seconds", cpu.c_str(), "--memory-mb", memory.c_str(),
-                          nullptr};
+    const std::string cpu = std::to_string(limits.cpuSeconds),
+                      memory = std::to_string(limits.memoryMegabytes);
+    const char* argv[] = {limits.verifier.c_str(), "--cpu-seconds", cpu.c_str(),
+                          "--memory-mb",           memory.c_str(),  nullptr};
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, limits.verifier.c_str(), &actions, nullptr, const_cast<char**>(argv),
-                                    environ);
+    const int spawned =
+        posix_spawn(&child, limits.verifier.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(logFile);
     close(out[1]);
@@ -70,8 +71,8 @@ Verdict replayInChild(const std::string& log, const ReplayLimits& limits) {
     std::string line;
     bool killed = false;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             kill(child, SIGKILL);
             killed = true;
@@ -92,7 +93,8 @@ Verdict replayInChild(const std::string& log, const ReplayLimits& limits) {
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (killed || (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)))
-        return refused("the replay ran past its time limit of " + std::to_string(limits.cpuSeconds) + " seconds");
+        return refused("the replay ran past its time limit of " + std::to_string(limits.cpuSeconds) +
+                       " seconds");
     if (WIFSIGNALED(status)) {
         std::fprintf(stderr, "dusklin-server: a replay ended by signal %d\n", WTERMSIG(status));
         return refused("the replay failed or ran past its memory limit");

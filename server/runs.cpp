@@ -37,7 +37,8 @@ bool validDate(const std::string& date) {
     if (date.size() != 10 || date[4] != '-' || date[7] != '-') return false;
     for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
         if (date[i] < '0' || date[i] > '9') return false;
-    const year_month_day day{year(std::stoi(date.substr(0, 4))), month(unsigned(std::stoi(date.substr(5, 2)))),
+    const year_month_day day{year(std::stoi(date.substr(0, 4))),
+                             month(unsigned(std::stoi(date.substr(5, 2)))),
                              std::chrono::day(unsigned(std::stoi(date.substr(8, 2))))};
     return day.ok();
 }
@@ -46,7 +47,8 @@ std::string todayUtc() {
     using namespace std::chrono;
     const year_month_day day{floor<days>(system_clock::now())};
     char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(day.year()), unsigned(day.month()), unsigned(day.day()));
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(day.year()), unsigned(day.month()),
+                  unsigned(day.day()));
     return text;
 }
 

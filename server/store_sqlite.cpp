@@ -20,8 +20,12 @@ struct Statement {
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     void bind(int i, int64_t v) { sqlite3_bind_int64(s, i, v); }
-    void bind(int i, const std::string& v) { sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_TRANSIENT); }
-    void bindBlob(int i, const std::string& v) { sqlite3_bind_blob(s, i, v.data(), int(v.size()), SQLITE_TRANSIENT); }
+    void bind(int i, const std::string& v) {
+        sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
+    }
+    void bindBlob(int i, const std::string& v) {
+        sqlite3_bind_blob(s, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
+    }
     void bindNull(int i) { sqlite3_bind_null(s, i); }
     bool row() { return s && sqlite3_step(s) == SQLITE_ROW; }
     bool done() { return s && sqlite3_step(s) == SQLITE_DONE; }
@@ -33,7 +37,8 @@ struct Statement {
 };
 
 constexpr const char* entryColumns =
-    "id, name, sha256, status, submitted, refusal, seed, outcome, loot, turns, lives_left, spotted, keys, digest, "
+    "id, name, sha256, status, submitted, refusal, seed, outcome, loot, turns, lives_left, spotted, keys, "
+    "digest, "
     "assisted";
 
 RunEntry entryOf(Statement& q) {
@@ -78,7 +83,8 @@ struct SqliteStore : Store {
         for (const Migration& m : migrations()) {
             if (applied.count(m.version)) continue;
             if (!exec(m.sqlite)) {
-                const std::string problem = "migration " + std::to_string(m.version) + ": " + sqlite3_errmsg(db);
+                const std::string problem =
+                    "migration " + std::to_string(m.version) + ": " + sqlite3_errmsg(db);
                 exec("ROLLBACK");
                 return problem;
             }
@@ -203,7 +209,8 @@ struct SqliteStore : Store {
 
 std::unique_ptr<Store> openSqliteStore(const std::string& path, std::string& problem) {
     auto store = std::make_unique<SqliteStore>();
-    if (sqlite3_open_v2(path.c_str(), &store->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    if (sqlite3_open_v2(path.c_str(), &store->db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         problem = "cannot open the SQLite database: " +
                   std::string(store->db ? sqlite3_errmsg(store->db) : "out of memory");

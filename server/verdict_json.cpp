@@ -4,9 +4,9 @@ using Json = nlohmann::ordered_json;
 
 Json verdictJson(const Verdict& v) {
     if (v.refused) return Json{{"refusal", v.refusal}};
-    return Json{{"seed", v.seed},      {"outcome", v.outcome},     {"loot", v.loot},
-                {"turns", v.turns},    {"livesLeft", v.livesLeft}, {"spotted", v.spotted != 0},
-                {"keys", v.keys},      {"digest", v.digest},       {"assisted", v.assisted}};
+    return Json{{"seed", v.seed},   {"outcome", v.outcome},     {"loot", v.loot},
+                {"turns", v.turns}, {"livesLeft", v.livesLeft}, {"spotted", v.spotted != 0},
+                {"keys", v.keys},   {"digest", v.digest},       {"assisted", v.assisted}};
 }
 
 Verdict parseVerdict(const std::string& line, const std::string& problem) {

@@ -28,7 +28,9 @@ bool assisted = false, ended = false, sailed = false;
 
 // The trying-out aids: every pile taken, a life more or less, the map revealed, everything shown
 // or lit.
-bool isAid(int vk) { return vk == 'W' || vk == VK_ADD || vk == VK_SUBTRACT || vk == 'S' || vk == 'A' || vk == 'D'; }
+bool isAid(int vk) {
+    return vk == 'W' || vk == VK_ADD || vk == VK_SUBTRACT || vk == 'S' || vk == 'A' || vk == 'D';
+}
 
 // Called after each press: the record it played back lies between the last offset and this one.
 bool onPress(const KeyPress&) {
@@ -97,7 +99,8 @@ int main(int argc, char** argv) {
                    limit(RLIMIT_CPU, rlim_t(cpuSeconds), rlim_t(cpuSeconds + 1));
 #if !defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer reserves terabytes of address space, so its builds go without this one.
-    limited = limited && memoryMegabytes > 0 && limit(RLIMIT_AS, rlim_t(memoryMegabytes) << 20, rlim_t(memoryMegabytes) << 20);
+    limited = limited && memoryMegabytes > 0 &&
+              limit(RLIMIT_AS, rlim_t(memoryMegabytes) << 20, rlim_t(memoryMegabytes) << 20);
 #endif
     if (!limited) {
         std::fprintf(stderr, "dusklin-verify: cannot limit the replay\n");
