@@ -1,5 +1,7 @@
 #include "server/http.h"
 
+// <algorithm> before Asio, which uses std::exchange without including <utility>.
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -11,7 +13,6 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <utility>  // before Asio, which uses std::exchange without it
 #include <vector>
 
 #include "platform/headless/headless.h"
