@@ -1,8 +1,11 @@
 #include "server/http.h"
 
-// <algorithm> before Asio, which uses std::exchange without including <utility>.
-#include <algorithm>
+// Asio uses std::exchange without including <utility>.
+// clang-format off
+#include <utility>
 #include <boost/asio.hpp>
+// clang-format on
+#include <algorithm>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
