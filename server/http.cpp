@@ -269,17 +269,17 @@ private:
             [self = shared_from_this()](beast::error_code e, std::size_t) { self->onHeader(e); });
     }
 
+    void tooLarge() {
+        sendError(http::status::payload_too_large,
+                  "the log is more than " + std::to_string(maxBody) + " bytes", true);
+    }
+
     void onHeader(beast::error_code error) {
-        // A Content-Length past the bound fails the header already.
-        if (error == http::error::body_limit)
-            return sendError(http::status::payload_too_large,
-                             "the log is more than " + std::to_string(maxBody) + " bytes", true);
+        // A Content-Length past the bound fails here, before any of the body is read.
+        if (error == http::error::body_limit) return tooLarge();
         if (error) return closeOnError(error);
         const Request& req = parser_->get();
         if (req.method() == http::verb::post && targetPath() == "/api/runs") {
-            if (const auto length = parser_->content_length(); length && *length > maxBody)
-                return sendError(http::status::payload_too_large,
-                                 "the log is more than " + std::to_string(maxBody) + " bytes", true);
             if (const int wait = shared_.rateLimit.retryAfter(address_)) {
                 auto res = errorResponse(http::status::too_many_requests,
                                          "more than " + std::to_string(shared_.config.submitsPerMinute) +
@@ -308,9 +308,8 @@ private:
     }
 
     void onBody(beast::error_code error) {
-        if (error == http::error::body_limit)
-            return sendError(http::status::payload_too_large,
-                             "the log is more than " + std::to_string(maxBody) + " bytes", true);
+        // A chunked body, whose size no header gives, fails once it passes the bound.
+        if (error == http::error::body_limit) return tooLarge();
         if (error) return closeOnError(error);
         handle();
     }

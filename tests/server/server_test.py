@@ -323,8 +323,24 @@ def case_kill9(db):
     acknowledged = {i: run for i, (status, run) in answers.items() if status in (200, 201)}
     check(5 <= len(acknowledged) < 50, f"{len(acknowledged)} of 50 acknowledged before the kill")
 
+    if db.store == "sqlite":
+        # Runs stored but not yet replayed when the server died: the next server replays them.
+        con = sqlite3.connect(db.path)
+        pending = con.execute("SELECT count(*) FROM runs WHERE status = 'pending'").fetchone()[0]
+        con.close()
+        check(pending > 0, "no run was pending at the kill")
     s = Server(db, "--workers", "2")
     try:
+        if db.store == "sqlite":
+            deadline = time.time() + 300
+            while time.time() < deadline:
+                con = sqlite3.connect(db.path)
+                pending = con.execute("SELECT count(*) FROM runs WHERE status = 'pending'").fetchone()[0]
+                con.close()
+                if pending == 0:
+                    break
+                time.sleep(0.2)
+            check(pending == 0, f"{pending} runs still pending after the restart")
         deadline = time.time() + 300
         while True:
             runs = [s.json("GET", f"/api/runs/{run['id']}")[1] for run in acknowledged.values()]
