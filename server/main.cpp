@@ -116,12 +116,8 @@ int main(int argc, char** argv) {
         store = openSqliteStore(path.string(), problem);
         config.databaseName = "SQLite " + path.string();
     } else if (database.starts_with("postgresql://") || database.starts_with("postgres://")) {
-#ifdef DUSKLIN_NO_POSTGRES
-        return fail("this build has no PostgreSQL store");
-#else
         store = openPostgresStore(database, problem);
         config.databaseName = "PostgreSQL";
-#endif
     } else {
         return fail("unknown --database '" + database + "' (expected sqlite:PATH or postgresql://...)");
     }

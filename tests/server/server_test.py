@@ -4,7 +4,7 @@
 #
 #   server_test.py CASE STORE
 #
-# STORE is sqlite (a temporary file) or postgresql (a cluster of its own, made by pg_cluster.py).
+# STORE is sqlite (a temporary file) or postgresql (a cluster of its own, made by pg_cluster.sh).
 # Environment: SERVER (dusklin-server), GOLDEN_DIR (tests/golden), WORK (a scratch folder).
 
 import hashlib
@@ -25,6 +25,7 @@ from datetime import datetime, timezone
 SERVER = os.environ["SERVER"]
 GOLDEN = os.environ["GOLDEN_DIR"]
 WORK = os.environ["WORK"]
+PG_CLUSTER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pg_cluster.sh")
 
 NUMPAD5 = 0x65
 
@@ -50,7 +51,7 @@ def distinct_logs(count, base="knockout"):
 
 
 class Database:
-    """Where a server keeps its runs: an SQLite file, or a PostgreSQL cluster of the test's own."""
+    """Where the servers keep their runs: an SQLite file, or a PostgreSQL cluster of the test's own."""
 
     def __init__(self, store):
         self.store = store
@@ -59,15 +60,14 @@ class Database:
             self.path = os.path.join(WORK, "runs.db")
             self.url = "sqlite:" + self.path
         else:
-            sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-            import pg_cluster
-
-            self.cluster = pg_cluster.Cluster(os.path.join(WORK, "pg"))
-            self.url = self.cluster.start()
+            # The test's own cluster, removed when this test ends, however it ends.
+            self.cluster = os.path.join(WORK, "pg")
+            self.url = subprocess.run([PG_CLUSTER, "start", self.cluster, str(os.getpid())], check=True,
+                                      stdout=subprocess.PIPE).stdout.decode().strip()
 
     def close(self):
         if self.cluster:
-            self.cluster.stop()
+            subprocess.run([PG_CLUSTER, "stop", self.cluster], check=True)
 
 
 class Server:
@@ -397,7 +397,7 @@ def case_hard_edges(db):
             started = time.time()
             got = c.recv(4096)
             check(time.time() - started < 15, "a stalled client was held")
-            check(got == b"" or b"HTTP/1.1" not in got or b" 200 " not in got, f"stalled: {got[:80]}")
+            check(got == b"", f"stalled: {got[:80]}")
             c.close()
     finally:
         s.stop()
@@ -452,6 +452,37 @@ def case_page_files(db):
         check(headers["Content-Type"].startswith("text/javascript"), f"{headers}")
     finally:
         s.stop()
+
+
+def case_two_instances(db):
+    # Two servers on one database verify one queue: each run stored once, verified once, none lost.
+    a = Server(db, "--workers", "2", "--submits-per-minute", "0")
+    b = Server(db, "--workers", "2", "--submits-per-minute", "0")
+    try:
+        logs = distinct_logs(40)
+        answers = [None] * len(logs)
+
+        def send(i):
+            answers[i] = (a if i % 2 else b).submit(logs[i], f"run {i}")
+
+        threads = [threading.Thread(target=send, args=(i,)) for i in range(len(logs))]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        check(all(status == 201 and r["status"] == "verified" for status, r in answers),
+              "not all verified: " + str([r for _, r in answers if r["status"] != "verified"][:3]))
+        check(len({r["id"] for _, r in answers}) == len(logs), "a run stored twice")
+        # Each instance answers for the other's runs, the same record.
+        for i, (_, run) in enumerate(answers):
+            other = (b if i % 2 else a)
+            check(other.json("GET", f"/api/runs/{run['id']}")[1] == run, f"run {i} differs between instances")
+            status, again = other.submit(logs[i], "again")
+            check(status == 200 and again == run, f"run {i} again on the other instance: {status} {again}")
+        check(a.json("GET", "/api/scores?seed=1")[1] == b.json("GET", "/api/scores?seed=1")[1], "two boards")
+    finally:
+        a.stop()
+        b.stop()
 
 
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
