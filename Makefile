@@ -151,7 +151,8 @@ serve: web release
 	$(RELEASE)/server/dusklin-server --page $(WEB)/page $(SERVE_ARGS)
 
 # The server's figures on the release build, printed: nothing here passes or fails by time.
-load: test-packages release
+load: release
+	@tools/install-packages python3
 	python3 bench/server_load.py $(RELEASE)
 
 # make play ARGS="--seed 42" or ARGS="run.log" passes ARGS to the game. Without a display the
