@@ -80,6 +80,12 @@ struct SqliteStore : Store {
             Statement q(db, "SELECT version FROM schema_migrations");
             while (q.row()) applied.insert(q.integer(0));
         }
+        // A newer server migrated this file: its queries may not fit this one's.
+        if (!applied.empty() && *applied.rbegin() > migrations().back().version) {
+            exec("ROLLBACK");
+            return "the database's schema is version " + std::to_string(*applied.rbegin()) +
+                   ", newer than this server's " + std::to_string(migrations().back().version);
+        }
         for (const Migration& m : migrations()) {
             if (applied.count(m.version)) continue;
             if (!exec(m.sqlite)) {

@@ -470,6 +470,18 @@ def case_page_files(db):
         s.stop()
 
 
+def case_newer_schema(db):
+    # A file that a newer server migrated is refused in a line, not read with the wrong columns.
+    Server(db).stop()
+    con = sqlite3.connect(db.path)
+    con.execute("INSERT INTO schema_migrations (version) VALUES (999)")
+    con.commit()
+    con.close()
+    done = subprocess.run([SERVER, "--listen", "127.0.0.1:0", "--database", db.url], capture_output=True, timeout=60)
+    lines = done.stderr.decode().strip().splitlines()
+    check(done.returncode == 2 and len(lines) == 1 and "version 999, newer" in lines[0], f"{done}")
+
+
 def case_two_instances(db):
     # Two servers on one database verify one queue: each run stored once, verified once, none lost.
     a = Server(db, "--workers", "2", "--submits-per-minute", "0")
