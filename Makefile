@@ -11,8 +11,12 @@ WERROR  ?= OFF
 JOBS    ?= $(shell nproc)
 
 BUILD_PACKAGES  = g++ make cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-                  libpng-dev nlohmann-json3-dev libsdl2-dev libgl-dev libx11-dev libncurses-dev
-TEST_PACKAGES   = g++-mingw-w64-x86-64 xvfb xauth xdotool x11-utils wine wine64 imagemagick tmux
+                  libpng-dev nlohmann-json3-dev libsdl2-dev libgl-dev libx11-dev libncurses-dev \
+                  libpqxx-dev libboost-dev libsqlite3-dev libssl-dev
+# The store tests start their own PostgreSQL from the server package's programs; the server's
+# HTTP tests and make load are Python scripts.
+TEST_PACKAGES   = g++-mingw-w64-x86-64 xvfb xauth xdotool x11-utils wine wine64 imagemagick tmux \
+                  postgresql python3
 # The terminal's direct-colour entries (xterm-direct, tmux-direct) for 24-bit colour.
 PLAY_PACKAGES   = ncurses-term
 # Only the benchmark compares the path finder with another A*; nothing else links it.
@@ -30,7 +34,7 @@ FUZZ_TARGETS  = $(sort $(notdir $(patsubst %/,%,$(wildcard tests/fuzz/corpus/*/)
 CMAKE_COMMON = -G Ninja -DDUSKLIN_WERROR=$(WERROR)
 
 .PHONY: all help play play-tty test bench build release mingw windows web play-web web-test-driver \
-        fuzz-build fuzz soak packages test-packages bench-packages web-packages fuzz-packages format \
+        serve load fuzz-build fuzz soak packages test-packages bench-packages web-packages fuzz-packages format \
         clean
 
 all: build
@@ -45,7 +49,9 @@ help:
 	@echo "make windows        the Windows program $(MINGW)/platform/win32/dusklin.exe (same as make mingw)"
 	@echo "make web            the browser page in $(WEB)/page/, built with Emscripten"
 	@echo "make play-web       build the browser page and serve it on 127.0.0.1 (PORT=$(PORT))"
+	@echo "make serve          build the page and dusklin-server and serve them on 127.0.0.1:8080 with SQLite (SERVE_ARGS=\"--listen HOST:PORT\")"
 	@echo "make bench          the benchmark figures, on the release build, and the page's in Chromium"
+	@echo "make load           the server's figures: verified runs a second, one replay against the headless program, 64 clients' latency"
 	@echo "make fuzz           run each fuzz target for FUZZ_SECONDS ($(FUZZ_SECONDS)) in the clang build $(FUZZ)/ (-j3: side by side)"
 	@echo "make soak           play SOAK_KEYS ($(SOAK_KEYS)) random keys with the invariants checked after each"
 	@echo "make format         clang-format over the sources"
@@ -142,6 +148,16 @@ bench: bench-packages release web-test-driver
 	PAGE_DIR=$(abspath $(WEB))/page HEADLESS=$(abspath $(RELEASE))/platform/headless/dusklin-headless \
 	  WORK=$(abspath $(RELEASE))/web-bench NODE_PATH=$(abspath $(WEB))/node/node_modules \
 	  NATIVE_BENCH=$(abspath $(RELEASE))/bench/dusklin_bench node tests/web/browser_test.js bench
+
+# The game with the daily challenge and the proven boards, its runs in the SQLite file of the user's
+# data folder; dusklin-server prints the address it serves.
+serve: web release
+	$(RELEASE)/server/dusklin-server --page $(WEB)/page $(SERVE_ARGS)
+
+# The server's figures on the release build, printed: nothing here passes or fails by time.
+load: release
+	@tools/install-packages python3
+	python3 bench/server_load.py $(RELEASE)
 
 # make play ARGS="--seed 42" or ARGS="run.log" passes ARGS to the game. Without a display the
 # window would open nowhere, so the game is played in the terminal instead, and that is said first.

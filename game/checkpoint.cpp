@@ -44,6 +44,7 @@ Checkpoint takeCheckpoint() {
     c.game.lockBeingPicked = nullptr;
     c.totalLoot = totalLoot;
     c.currentSeed = currentSeed;
+    c.gameTurns = gameTurns;
     c.helpShown = helpShown;
     c.showMessages = showMessages;
     c.useNumpadNames = useNumpadNames;
@@ -85,6 +86,7 @@ void restoreCheckpoint(const Checkpoint& c) {
     game.lockBeingPicked = itemAt(lockList, c.lockBeingPicked);
     totalLoot = c.totalLoot;
     currentSeed = c.currentSeed;
+    gameTurns = c.gameTurns;
     helpShown = c.helpShown;
     showMessages = c.showMessages;
     useNumpadNames = c.useNumpadNames;

@@ -21,6 +21,7 @@
 struct Checkpoint {
     GameState game;
     uint32_t totalLoot = 0, currentSeed = 0;
+    int32_t gameTurns = 0;
     bool helpShown = false, showMessages = true, useNumpadNames = true, showCharacterChart = false;
     bool frameCaptureOn = false;
     Map map;

@@ -16,6 +16,7 @@ void resetRun() {
     game = GameState{};
     totalLoot = 0;
     currentSeed = 0;
+    gameTurns = 0;
     helpShown = false;
     showMessages = true;
     useNumpadNames = true;
@@ -41,6 +42,7 @@ void newGame(uint32_t seed) {
     seedRandom(seed);
     resetPhraseGroups();
     totalLoot = 0;
+    gameTurns = 0;
     game = GameState{};
     clearLevelLists();
     clearCharacters();
@@ -57,6 +59,7 @@ void beginPlayerAction() {
 }
 
 void advanceTurn() {
+    ++gameTurns;
     if (cellAt(game.player).terrain == Terrain::Water) {
         if (game.breath > 0) --game.breath;
     } else {

@@ -3,5 +3,6 @@
 GameState game;
 uint32_t totalLoot = 0;
 uint32_t currentSeed = 0;
+int32_t gameTurns = 0;
 bool helpShown = false;
 bool showMessages = true;

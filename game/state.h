@@ -27,6 +27,8 @@ extern GameState game;
 
 extern uint32_t totalLoot;
 extern uint32_t currentSeed;
+// The world's turns in the current game, for the scoreboards; nothing in the game reads it.
+extern int32_t gameTurns;
 extern bool helpShown;
 extern bool showMessages;
 

@@ -12,7 +12,7 @@
 #include "game/state.h"
 #include "tests/game_reset.h"
 #include "tests/key_driver.h"
-#include "tests/state_digest.h"
+#include "game/state_digest.h"
 #include "view/view.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include "console/vk.h"
 #include "game/state.h"
 #include "tests/game_reset.h"
-#include "tests/state_digest.h"
+#include "game/state_digest.h"
 #include "world/population.h"
 
 namespace fs = std::filesystem;

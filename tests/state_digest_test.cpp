@@ -1,4 +1,4 @@
-#include "tests/state_digest.h"
+#include "game/state_digest.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include "console/vk.h"
 #include "game/keylog.h"
 #include "game/lifecycle.h"
+#include "game/state_digest.h"
 #include "tests/game_reset.h"
 #include "tests/key_driver.h"
-#include "tests/state_digest.h"
 
 void requireMaxLenIsCut(int argc, char** argv, std::size_t cut) {
     constexpr const char flag[] = "-max_len=";

@@ -314,6 +314,23 @@ function headlessPrefixPicture(log, presses, width, height) {
   return headlessPicture(['--seed', String(log.readUInt32LE(4)), '--keys-file', file], width, height);
 }
 
+// dusklin-server serving the page on a free port, with a database of its own.
+function startServer() {
+  const db = path.join(work, 'server.db');
+  const child = childProcess.spawn(process.env.SERVER,
+    ['--listen', '127.0.0.1:0', '--database', 'sqlite:' + db, '--page', pageDir, '--workers', '2'],
+    {stdio: ['ignore', 'pipe', 'inherit']});
+  return new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', data => {
+      out += data;
+      const found = out.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
+      if (found) resolve({base: `http://127.0.0.1:${found[1]}`, stop: () => child.kill('SIGTERM')});
+    });
+    child.on('exit', code => reject(new Error(`dusklin-server ended (${code}) before it served`)));
+  });
+}
+
 // ---- the cases ----
 
 // Runs that cover the first frame, the keypad, letters, Ctrl chords, screens and window sizes.
@@ -825,6 +842,71 @@ const cases = {
                         `seeds ${seeds.join(', ')}`);
       assert.match(await page.textContent('#line'), /^Press F1/, `seeds ${seeds.join(', ')}`);
       await page.close();
+    }
+  },
+
+  // Served by dusklin-server the page has the daily challenge, submits its run to be proven and
+  // shows the boards; served by a plain file server it shows none of that.
+  async scores(browser) {
+    const plain = await openPage(browser, '/?seed=1', 1024, 768);
+    await plain.waitForFunction(() => document.body.dataset.server === 'no');
+    assert.equal(await plain.$('#daily'), null);
+    assert.equal(await plain.$('#submit'), null);
+    await plain.close();
+
+    const server = await startServer();
+    try {
+      serverBase = server.base;
+      const daily = await (await fetch(server.base + '/api/daily')).json();
+      const page = await openPage(browser, '/', 1024, 768);
+      await page.waitForFunction(() => document.body.dataset.server === 'yes');
+      await Promise.all([page.waitForEvent('load'), page.click('#daily')]);
+      assert.equal(new URL(page.url()).searchParams.get('seed'), String(daily.seed));
+      await settled(page);
+      await press(page, ['NUMPAD5', 'NUMPAD5', 'NUMPAD5']);
+
+      // A name the server refuses, then one it takes; typed keys go to the field, not the game.
+      await page.click('#submit');
+      await page.type('#name', 'Ann.');
+      assert.equal(await page.inputValue('#name'), 'Ann.');
+      await page.click('#send');
+      await page.waitForFunction(() => /^Refused: /.test(document.getElementById('result').textContent));
+      assert.match(await page.textContent('#result'), /name/);
+      await page.fill('#name', 'Ann');
+      await page.click('#send');
+      await page.waitForFunction(() => /^Verified/.test(document.getElementById('result').textContent));
+      assert.match(await page.textContent('#result'), /unfinished with 0 gold in 3 turns, 5 lives left, never spotted\.$/);
+      const board = await (await fetch(`${server.base}/api/scores?daily=${daily.date}`)).json();
+      assert.equal(board.length, 1);
+      assert.equal(board[0].name, 'Ann');
+      assert.equal(board[0].turns, 3);
+      // The game saw none of the name's keys: the run is the three waits.
+      const log = await (await fetch(`${server.base}/api/runs/${board[0].id}/log`)).arrayBuffer();
+      assert.deepEqual([...new Uint8Array(log)].slice(8), [0x65, 0x65, 0x65]);
+
+      // Today's board, and a seed's, each entry watched in the page.
+      await page.click('#panel-close');
+      const knockout = fs.readFileSync(path.join(process.env.GOLDEN_DIR, 'knockout.log'));
+      await fetch(`${server.base}/api/runs?name=Bob%20the%20Thief`, {method: 'POST', body: knockout});
+      await page.click('#scores');
+      await page.waitForSelector('#board td');
+      assert.match(await page.textContent('#board-title'), new RegExp(`seed ${daily.seed}`));
+      assert.deepEqual(await page.$$eval('#board tr', rows => rows.map(r => r.children[1].textContent)), ['Ann']);
+      await page.fill('#board-seed', '1');
+      await page.click('#board-by-seed');
+      await page.waitForFunction(() => /Bob/.test(document.getElementById('board-list').textContent));
+      assert.match(await page.textContent('#board'), /knocked out with 0 gold in 35 turns, 0 lives left, spotted/);
+      await Promise.all([page.waitForEvent('load'), page.click('#board a')]);
+      await settled(page);
+      assert.match(await page.textContent('#line'), /Replaying a run/);
+      await fitViewport(page, 1024, 768);
+      await playToTheEnd(page);
+      expectSamePicture(await canvasPicture(page), headlessPicture([path.join(process.env.GOLDEN_DIR, 'knockout.log')], 1024, 768),
+                        'the watched knock-out');
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    } finally {
+      server.stop();
     }
   },
 
