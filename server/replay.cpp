@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "server/verdict_json.h"
 
@@ -42,9 +43,9 @@ Verdict replayInChild(const std::string& log, const ReplayLimits& limits) {
     const int logFile = memfd_create("run-log", MFD_CLOEXEC);
     int out[2] = {-1, -1};
     if (logFile < 0 || !writeAll(logFile, log) || pipe2(out, O_CLOEXEC) != 0) {
-        std::fprintf(stderr, "dusklin-server: cannot prepare a replay: %s\n", std::strerror(errno));
+        const std::string why = std::strerror(errno);
         if (logFile >= 0) close(logFile);
-        return failed;
+        throw std::runtime_error("cannot prepare a replay: " + why);
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -62,8 +63,7 @@ Verdict replayInChild(const std::string& log, const ReplayLimits& limits) {
     close(out[1]);
     if (spawned != 0) {
         close(out[0]);
-        std::fprintf(stderr, "dusklin-server: cannot start the verifier: %s\n", std::strerror(spawned));
-        return failed;
+        throw std::runtime_error(std::string("cannot start the verifier: ") + std::strerror(spawned));
     }
 
     // The CPU limit ends a busy replay; this ends one that waits, and any that the limit missed.

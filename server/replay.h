@@ -13,5 +13,7 @@ struct ReplayLimits {
 };
 
 // The verdict of the replay; a replay that dies, runs past its limits or prints no verdict is
-// refused with a sentence that says so (and a line on standard error for the operator).
+// refused with a sentence that says so (and a line on standard error for the operator). When the
+// server cannot start a replay at all (no memory for the log's file, no verifier to run) it
+// throws instead: that says nothing of the log, which stays pending for the next try.
 Verdict replayInChild(const std::string& log, const ReplayLimits& limits);

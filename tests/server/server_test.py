@@ -71,12 +71,12 @@ class Database:
 
 
 class Server:
-    def __init__(self, database, *options, page=None):
+    def __init__(self, database, *options, page=None, program=SERVER):
         self.page = page or os.path.join(WORK, "page")
         os.makedirs(self.page, exist_ok=True)
         self.log = open(os.path.join(WORK, "server.err"), "ab")
         self.process = subprocess.Popen(
-            [SERVER, "--listen", "127.0.0.1:0", "--database", database.url, "--page", self.page, *options],
+            [program, "--listen", "127.0.0.1:0", "--database", database.url, "--page", self.page, *options],
             stdout=subprocess.PIPE, stderr=self.log)
         line = self.process.stdout.readline().decode()
         if "http://" not in line:
@@ -379,6 +379,34 @@ def case_cpu_limit(db):
         status, run = s.submit(golden_log("knockout"))
         check(status == 201 and run["status"] == "verified", f"after the limit: {status} {run}")
         check(s.json("GET", f"/api/runs/{answer['id']}")[1]["status"] == "refused", "the looping run")
+    finally:
+        s.stop()
+
+
+def case_verifier_gone(db):
+    # A verifier that cannot be started says nothing of the log: the run stays pending, and is
+    # verified once the verifier is back.
+    programs = os.path.join(WORK, "bin")
+    os.makedirs(programs)
+    for program in (SERVER, os.path.join(os.path.dirname(SERVER), "dusklin-verify")):
+        shutil.copy2(program, programs)
+    verifier = os.path.join(programs, "dusklin-verify")
+    s = Server(db, program=os.path.join(programs, "dusklin-server"))
+    try:
+        os.rename(verifier, verifier + ".away")
+        answer = []
+        submitting = threading.Thread(target=lambda: answer.append(s.submit(golden_log("knockout"))))
+        submitting.start()
+        deadline = time.time() + 60
+        while "cannot start the verifier" not in s.errors() and time.time() < deadline:
+            time.sleep(0.1)
+        check("cannot start the verifier" in s.errors(), "no line about the missing verifier: " + s.errors())
+        time.sleep(2)  # a try or two more
+        check(submitting.is_alive(), f"answered without a verifier: {answer}")
+        os.rename(verifier + ".away", verifier)
+        submitting.join(120)
+        check(answer and answer[0][0] == 201 and answer[0][1]["status"] == "verified",
+              f"once the verifier is back: {answer}")
     finally:
         s.stop()
 
