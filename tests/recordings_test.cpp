@@ -55,7 +55,7 @@ TEST(Recordings, FolderFromTheEnvironment) {
     EXPECT_TRUE(windowsRecordingFolder(nullptr).empty());
 }
 
-TEST(Recordings, NamedByDateAndTimeWithoutTakingAName) {
+TEST(Recordings, NamedByDateTimeAndSeedWithoutTakingAName) {
     TempDir scratch;
     std::tm when{};
     when.tm_year = 2026 - 1900;
@@ -64,11 +64,17 @@ TEST(Recordings, NamedByDateAndTimeWithoutTakingAName) {
     when.tm_hour = 8;
     when.tm_min = 5;
     when.tm_sec = 4;
-    EXPECT_EQ(recordingName(scratch.path, when), "dusklin-2026-12-02-080504.log");
-    touch(scratch.path / "dusklin-2026-12-02-080504.log", 0);
-    EXPECT_EQ(recordingName(scratch.path, when), "dusklin-2026-12-02-080504-2.log");
-    touch(scratch.path / "dusklin-2026-12-02-080504-2.log", 0);
-    EXPECT_EQ(recordingName(scratch.path, when), "dusklin-2026-12-02-080504-3.log");
+    EXPECT_EQ(recordingName(scratch.path, when, 1234), "dusklin-2026-12-02-080504-seed1234.log");
+    touch(scratch.path / "dusklin-2026-12-02-080504-seed1234.log", 0);
+    EXPECT_EQ(recordingName(scratch.path, when, 1234), "dusklin-2026-12-02-080504-seed1234-2.log");
+    touch(scratch.path / "dusklin-2026-12-02-080504-seed1234-2.log", 0);
+    EXPECT_EQ(recordingName(scratch.path, when, 1234), "dusklin-2026-12-02-080504-seed1234-3.log");
+    // Another seed in the same second is another name; the largest seed is written in full.
+    EXPECT_EQ(recordingName(scratch.path, when, 4294967295u), "dusklin-2026-12-02-080504-seed4294967295.log");
+    // Names sort by date and time whatever the seeds.
+    when.tm_sec = 5;
+    EXPECT_LT(std::string("dusklin-2026-12-02-080504-seed4294967295.log"),
+              recordingName(scratch.path, when, 0));
 }
 
 TEST(Recordings, OnlyTheirOwnNamesCount) {
@@ -113,6 +119,18 @@ TEST(Recordings, EqualWriteTimesGoByName) {
     }
     pruneRecordings(scratch.path, 2);
     EXPECT_EQ(namesIn(scratch.path), (std::set<std::string>{stamp(2), stamp(3)}));
+}
+
+TEST(Recordings, TheNewestIsTheLastWrittenAsThePruningHasIt) {
+    TempDir scratch;
+    EXPECT_TRUE(newestRecording(scratch.path).empty());
+    EXPECT_TRUE(newestRecording(scratch.path / "missing").empty());
+    touch(scratch.path / "notes.log", 0);  // not one of the recordings' names
+    EXPECT_TRUE(newestRecording(scratch.path).empty());
+    touch(scratch.path / stamp(2), 30);
+    touch(scratch.path / stamp(1), 10);  // an older name, continued later
+    touch(scratch.path / stamp(3), 20);
+    EXPECT_EQ(newestRecording(scratch.path), scratch.path / stamp(1));
 }
 
 TEST(Recordings, StartMakesTheFolderRecordsAndPrunes) {

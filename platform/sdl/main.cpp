@@ -12,16 +12,19 @@
 #include "console/font_texture.h"
 #include "game/keylog.h"
 #include "game/state.h"
+#include "platform/common/continue_run.h"
 #include "platform/common/recordings.h"
 #include "platform/common/run_options.h"
+#include "platform/common/window_scale.h"
 #include "platform/opengl/gl_frame.h"
 #include "platform/sdl/shell.h"
 
 namespace fs = std::filesystem;
 
 static void printHelp() {
-    printRunOptionsHelp("dusklin");
+    printRunOptionsHelp("dusklin", RunProgram::window);
     std::fputs(runKeysHelp, stdout);
+    std::fputs(windowKeysHelp, stdout);
 }
 
 // The program of the build's folder beside this one's, else its bare name.
@@ -58,8 +61,16 @@ static std::string displayProblem() {
 }
 
 static RunOptions runOptions;
+static std::string continuedLogPath;
 
 void beginRun() {
+    // A continued run is played to its last key before the window shows, and recorded on.
+    if (runOptions.continueRun && isPlayingBack()) {
+        const long replayed = replayUnseen(clientWidth(), clientHeight(), takeRedrawRequest);
+        requestRedraw();
+        if (!runOptions.noRecord) resumeRunRecording(continuedLogPath, replayed);
+        return;
+    }
     // Only gameMain knows the first game's seed, so recording waits for its loop.
     if (runOptions.noRecord) return;
     beginRunRecording(runOptions.recordFile, currentSeed);
@@ -67,7 +78,16 @@ void beginRun() {
 
 int main(int argc, char** argv) {
     RunOptions options;
-    if (int status = parseRunOptions(argc, argv, "dusklin", printHelp, options); status >= 0) return status;
+    if (int status = parseRunOptions(argc, argv, "dusklin", RunProgram::window, printHelp, options);
+        status >= 0)
+        return status;
+    if (options.continueRun) {
+        std::string problem;
+        continuedLogPath = continuedLog(options.keyLog, problem);
+        options.keyLog = continuedLogPath.c_str();
+        if (!problem.empty())
+            std::fprintf(stderr, "dusklin: %s; a new game starts instead\n", problem.c_str());
+    }
     if (const std::string problem = playbackProblem(options.keyLog); !problem.empty())
         std::fprintf(stderr, "dusklin: %s\n", problem.c_str());
 
@@ -84,9 +104,14 @@ int main(int argc, char** argv) {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    window =
-        SDL_CreateWindow(windowTitle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 64 * cellWidth(),
-                         48 * cellHeight(), SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    // The start window at the largest whole scale that fits the screen.
+    SDL_Rect usable{0, 0, startWidth, startHeight};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    const int scale = startScale(usable.w, usable.h);
+    setChosenScale(scale);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+    window = SDL_CreateWindow(windowTitle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              startWidth * scale, startHeight * scale, flags);
     if (!window) {
         std::fprintf(stderr, "dusklin: %s\n", SDL_GetError());
         SDL_Quit();
@@ -108,6 +133,7 @@ int main(int argc, char** argv) {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
     setClientSize(w, h);
+    if (options.fullscreen) setFullscreen(true);
 
     runOptions = options;
     if (options.haveSeed) firstSeed = options.seed;

@@ -15,8 +15,21 @@ const char* windowTitle();
 void beginRun();
 // On X11: a wakeup event that reaches a window already destroyed is no error of the game's.
 void keepStaleWakeupsHarmless();
-// Sets the client size and the viewport, as the window's first size report does.
+// Whether a window manager runs that can make a window fullscreen; where none does (a bare X
+// server), the shell does it itself.
+bool windowManagerRuns(SDL_Window* window);
+// Borderless over the whole display, or back to the window it was.
+void setFullscreen(bool on);
+// Sets the drawable's size, and from it and the scale the game's size and the viewport, as the
+// window's first size report does.
 void setClientSize(int width, int height);
-// Pixels of the frame just drawn, before it is swapped to the screen: bottom row first,
-// blue-green-red, rows padded to 4 bytes, as a bitmap file holds them.
-std::vector<uint8_t> readFramePixels(int width, int height);
+// The scale the player asked for (at start, the one that fits the screen); smaller ones are
+// used where the drawable is too small for it.
+void setChosenScale(int scale);
+// Whether a paint was asked for, forgetting the request: a replay that is not shown builds the
+// frames it asks for itself.
+bool takeRedrawRequest();
+// The game's pixels of the frame just drawn, before it is swapped to the screen: width x height
+// of them, each the centre of its scale x scale square, from the row bottom up; bottom row
+// first, blue-green-red, rows padded to 4 bytes, as a bitmap file holds them.
+std::vector<uint8_t> readFramePixels(int bottom, int width, int height, int scale);

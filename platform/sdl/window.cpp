@@ -1,6 +1,7 @@
 // The event loop, the paint and the console operations on SDL.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -14,29 +15,86 @@
 #include "console/vk.h"
 #include "platform/common/recordings.h"
 #include "platform/common/run_options.h"
+#include "platform/common/window_scale.h"
 #include "platform/opengl/gl_frame.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/shell.h"
 
 SDL_Window* window = nullptr;
 static std::string title = "Roguelike";
+// The game's size in its own pixels, and the drawable's in the screen's.
 static int width = 1, height = 1;
+static int drawableWidth = 1, drawableHeight = 1;
+static int chosenScale = 1, scale = 1;
 static bool redrawPending = false, quitPending = false;
 // What isKeyDown reports: the keys held and the modifiers as of the event being handled.
 static bool held[256];
 static Uint16 eventModifiers = 0;
 
+// The game's pixels fill the top left of the drawable, each an exact square of scale pixels;
+// what is left over at the right and the bottom, less than a pixel of the game's, stays black.
 void setClientSize(int w, int h) {
-    width = w;
-    height = h;
-    if (width > 0 && height > 0) glViewport(0, 0, width, height);
+    drawableWidth = w;
+    drawableHeight = h;
+    scale = fittingScale(chosenScale, w, h);
+    width = w / scale;
+    height = h / scale;
+    if (width > 0 && height > 0) glViewport(0, h - height * scale, width * scale, height * scale);
+}
+
+void setChosenScale(int chosen) { chosenScale = chosen < 1 ? 1 : chosen; }
+
+// A new scale keeps the window's size, so the game gets fewer or more cells.
+static void zoom(int step) {
+    const int limit = fittingScale(1000, drawableWidth, drawableHeight);
+    const int next = std::clamp(scale + step, 1, limit);
+    if (next == scale) return;
+    chosenScale = next;
+    setClientSize(drawableWidth, drawableHeight);
+    redrawPending = true;
+}
+
+// Without a window manager, fullscreen is a borderless window over the whole display, and the
+// window's place and size before it are kept to go back to.
+static bool ownFullscreen = false;
+static SDL_Rect windowed;
+
+static void setOwnFullscreen(bool on) {
+    if (on) {
+        SDL_Rect display;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) != 0) return;
+        SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, display.x, display.y);
+        SDL_SetWindowSize(window, display.w, display.h);
+    } else {
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowSize(window, windowed.w, windowed.h);
+        SDL_SetWindowPosition(window, windowed.x, windowed.y);
+    }
+    ownFullscreen = on;
+}
+
+void setFullscreen(bool on) {
+    if (!windowManagerRuns(window)) {
+        setOwnFullscreen(on);
+        return;
+    }
+    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        std::fprintf(stderr, "dusklin: cannot switch fullscreen %s (%s)\n", on ? "on" : "off",
+                     SDL_GetError());
+}
+
+static void toggleFullscreen() {
+    setFullscreen(!(ownFullscreen || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0));
 }
 
 static void paintFrame() {
     drawFrame(width, height);
     // The back buffer is gone after the swap, so the frame is read first.
     std::vector<uint8_t> pixels;
-    if (frameCaptureOn) pixels = readFramePixels(width, height);
+    if (frameCaptureOn) pixels = readFramePixels(drawableHeight - height * scale, width, height, scale);
     SDL_GL_SwapWindow(window);
     redrawPending = false;
     if (frameCaptureOn)
@@ -59,7 +117,24 @@ static void resized() {
     SDL_FilterEvents(notExposed, nullptr);
 }
 
+// The window's own keys, taken before the game sees them; none of them is a game key.
+static bool windowKey(const SDL_KeyboardEvent& key) {
+    const SDL_Scancode code = key.keysym.scancode;
+    const Uint16 mod = key.keysym.mod;
+    const bool ctrl = (mod & KMOD_CTRL) != 0, alt = (mod & KMOD_ALT) != 0;
+    const bool fullscreenKey =
+        code == SDL_SCANCODE_F11 ||
+        (alt && !ctrl && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER));
+    const bool zoomKey = ctrl && (code == SDL_SCANCODE_KP_MULTIPLY || code == SDL_SCANCODE_KP_DIVIDE);
+    if (!fullscreenKey && !zoomKey) return false;
+    if (key.type != SDL_KEYDOWN) return true;
+    if (fullscreenKey && !key.repeat) toggleFullscreen();
+    if (zoomKey) zoom(code == SDL_SCANCODE_KP_MULTIPLY ? 1 : -1);
+    return true;
+}
+
 static void handleKeyEvent(const SDL_KeyboardEvent& key) {
+    if (windowKey(key)) return;
     const int vk = virtualKeyOf(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
     const bool down = key.type == SDL_KEYDOWN;
     eventModifiers = key.keysym.mod;
@@ -128,6 +203,11 @@ void setWindowTitle(const char* text) {
 }
 const char* windowTitle() { return title.c_str(); }
 void requestRedraw() { redrawPending = true; }
+bool takeRedrawRequest() {
+    const bool pending = redrawPending;
+    redrawPending = false;
+    return pending;
+}
 void requestQuit() { quitPending = true; }
 
 bool isKeyDown(int virtualKey) {

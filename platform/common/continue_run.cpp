@@ -1,0 +1,39 @@
+#include "platform/common/continue_run.h"
+
+#include "console/cells.h"
+#include "console/frame.h"
+#include "console/vk.h"
+#include "game/keylog.h"
+#include "platform/common/recordings.h"
+
+std::string continuedLog(const char* chosen, std::string& problem) {
+    if (chosen && *chosen) return chosen;
+    const std::filesystem::path folder = recordingFolder();
+    if (folder.empty()) {
+        problem = "no kept recording to continue: the environment names no folder for them";
+        return "";
+    }
+    const std::filesystem::path newest = newestRecording(folder);
+    if (newest.empty()) problem = "no kept recording to continue in '" + folder.string() + "'";
+    return newest.string();
+}
+
+long replayUnseen(int width, int height, bool (*takeRedraw)()) {
+    long replayed = playbackOffset();
+    // Each press reads at least one record, so this ends. The playback puts the recorded key in
+    // place of F12, which itself means nothing.
+    while (isPlayingBack()) {
+        const long before = playbackOffset();
+        dispatchKey(VK_F12, true);
+        dispatchKey(VK_F12, false);
+        if (isPlayingBack())
+            replayed = playbackOffset();
+        else if (before >= 0)
+            replayed = before;
+        if (takeRedraw()) {
+            buildFrame(width, height);
+            vertexBatch.clear();
+        }
+    }
+    return replayed;
+}
