@@ -1,10 +1,15 @@
 #include "platform/common/continue_run.h"
 
+#include <cstdio>
+
 #include "console/cells.h"
+#include "console/console.h"
 #include "console/frame.h"
 #include "console/vk.h"
 #include "game/keylog.h"
+#include "game/state.h"
 #include "platform/common/recordings.h"
+#include "platform/common/run_options.h"
 
 std::string continuedLog(const char* chosen, std::string& problem) {
     if (chosen && *chosen) return chosen;
@@ -36,4 +41,21 @@ long replayUnseen(int width, int height, bool (*takeRedraw)()) {
         }
     }
     return replayed;
+}
+
+void findContinuedLog(RunOptions& options, std::string& log) {
+    std::string problem;
+    log = continuedLog(options.keyLog, problem);
+    options.keyLog = log.c_str();
+    if (!problem.empty()) std::fprintf(stderr, "dusklin: %s; a new game starts instead\n", problem.c_str());
+}
+
+void beginWindowRun(const RunOptions& options, const std::string& continuedLog, bool (*takeRedraw)()) {
+    if (options.continueRun && isPlayingBack()) {
+        const long replayed = replayUnseen(clientWidth(), clientHeight(), takeRedraw);
+        requestRedraw();
+        if (!options.noRecord) resumeRunRecording(continuedLog, replayed);
+        return;
+    }
+    if (!options.noRecord) beginRunRecording(options.recordFile, currentSeed);
 }

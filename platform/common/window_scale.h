@@ -5,8 +5,8 @@
 
 // The window the game opens at 1x, 64 x 48 cells.
 constexpr int startWidth = 1024, startHeight = 768;
-// No zoom leaves the game fewer pixels than this, 20 x 15 cells.
-constexpr int smallestWidth = 320, smallestHeight = 240;
+// No zoom leaves the game fewer pixels than this, 40 x 30 cells.
+constexpr int smallestWidth = 640, smallestHeight = 480;
 
 // The scale at start: the largest at which the start window fits the screen's usable area.
 inline int startScale(int screenWidth, int screenHeight) {

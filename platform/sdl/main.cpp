@@ -63,18 +63,8 @@ static std::string displayProblem() {
 static RunOptions runOptions;
 static std::string continuedLogPath;
 
-void beginRun() {
-    // A continued run is played to its last key before the window shows, and recorded on.
-    if (runOptions.continueRun && isPlayingBack()) {
-        const long replayed = replayUnseen(clientWidth(), clientHeight(), takeRedrawRequest);
-        requestRedraw();
-        if (!runOptions.noRecord) resumeRunRecording(continuedLogPath, replayed);
-        return;
-    }
-    // Only gameMain knows the first game's seed, so recording waits for its loop.
-    if (runOptions.noRecord) return;
-    beginRunRecording(runOptions.recordFile, currentSeed);
-}
+// A continued run is played to its last key before the window shows.
+void beginRun() { beginWindowRun(runOptions, continuedLogPath, takeRedrawRequest); }
 
 int main(int argc, char** argv) {
     RunOptions options;

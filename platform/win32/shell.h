@@ -9,5 +9,14 @@ const char* windowTitle();
 // The run's own settings, applied once gameMain has started the first game.
 void beginRun();
 LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// Writes what the screen shows in the window's client area to a bitmap file.
-void captureFrame(HWND hwnd, const char* fileName);
+// The scale the player asked for (at start, the one that fits the screen); smaller ones are
+// used where the client area is too small for it.
+void setChosenScale(int scale);
+// Frameless over the whole monitor, or back to the window it was.
+void setFullscreen(HWND hwnd, bool on);
+// Whether a paint was asked for, forgetting the request: a replay that is not shown builds the
+// frames it asks for itself.
+bool takeRedrawRequest();
+// Writes what the screen shows of the game in the window's client area to a bitmap file: its
+// width x height pixels, each read at the centre of the scale x scale square it is drawn as.
+void captureFrame(HWND hwnd, int width, int height, int scale, const char* fileName);
