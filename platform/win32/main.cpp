@@ -48,7 +48,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (!QueryPerformanceFrequency(&frequency)) return -1;
     findStandardStreams();
     RunOptions options;
-    if (int status = parseRunOptions(__argc, __argv, "dusklin", RunProgram::window, printHelp, options); status >= 0) {
+    if (int status = parseRunOptions(__argc, __argv, "dusklin", RunProgram::window, printHelp, options);
+        status >= 0) {
         std::fflush(stdout);
         std::fflush(stderr);
         return status;
