@@ -37,8 +37,8 @@ all: build
 
 # The README's target list says the same.
 help:
-	@echo "make play           build the release build and start the game in a window, or in the terminal without a display (ARGS=\"--seed 42\")"
-	@echo "make play-tty       build the release build and start the game in this terminal"
+	@echo "make play           build the window program alone and start the game in it, or in the terminal without a display (ARGS=\"--seed 42\")"
+	@echo "make play-tty       build dusklin-tty alone and start the game in this terminal"
 	@echo "make test           build with sanitizers, the Windows program, the browser page and the fuzz build, then run every test"
 	@echo "make release        the fast build in $(RELEASE)/: the window, dusklin-tty, dusklin-headless and the tools"
 	@echo "make build          the sanitizer build in $(BUILD)/ that the tests run (also plain make)"
@@ -80,6 +80,12 @@ build: packages
 release: packages
 	cmake -S . -B $(RELEASE) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE) -j $(JOBS)
+
+# One program of the release build and what it links: make play and make play-tty start theirs as
+# soon as it is built.
+release-program-%: packages
+	cmake -S . -B $(RELEASE) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE) -j $(JOBS) --target $*
 
 # The game library, and the Windows program, cross-compiled with mingw-w64.
 mingw: test-packages
@@ -146,11 +152,11 @@ play:
 	 "") [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] || why="DISPLAY and WAYLAND_DISPLAY are not set" ;; esac; \
 	 if [ -n "$$why" ]; then echo "make play: no display ($$why), so the game starts in this terminal (make play-tty)"; \
 	   $(MAKE) --no-print-directory play-tty; \
-	 else $(MAKE) --no-print-directory release && $(RELEASE)/platform/sdl/dusklin $(ARGS); fi
+	 else $(MAKE) --no-print-directory release-program-dusklin && $(RELEASE)/platform/sdl/dusklin $(ARGS); fi
 
 # The game in this terminal, whatever the display: over ssh, in tmux, in a container.
 play-tty:
-	@$(MAKE) --no-print-directory release
+	@$(MAKE) --no-print-directory release-program-dusklin-tty
 	$(RELEASE)/platform/tty/dusklin-tty $(ARGS)
 
 format:

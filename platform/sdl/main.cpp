@@ -35,13 +35,20 @@ static std::string programBeside(const char* folder, const char* name) {
     return !error && fs::exists(beside, error) ? beside.string() : name;
 }
 
-static int noWindow(const std::string& why) {
-    std::fprintf(stderr,
-                 "dusklin: no display to open the window on (%s); %s plays the game in this terminal, "
-                 "and %s without one (see their --help)\n",
-                 why.c_str(), programBeside("tty", "dusklin-tty").c_str(),
-                 programBeside("headless", "dusklin-headless").c_str());
+// One line that says what is missing and names the programs that play without it.
+static int cannotShow(const char* missing, const std::string& why) {
+    std::fprintf(
+        stderr,
+        "dusklin: %s (%s); %s plays the game in this terminal, and %s without one (see their --help)\n",
+        missing, why.c_str(), programBeside("tty", "dusklin-tty").c_str(),
+        programBeside("headless", "dusklin-headless").c_str());
     return 1;
+}
+
+static int noWindow(const std::string& why) { return cannotShow("no display to open the window on", why); }
+// Over ssh -X, or on a server without GLX, there is a display but no OpenGL for the window.
+static void noGl(const std::string& why) {
+    cannotShow("no OpenGL to draw the window with on this display", why);
 }
 
 static bool isWindowlessDriver(const char* name) {
@@ -88,6 +95,7 @@ int main(int argc, char** argv) {
         SDL_Quit();
         return noWindow(std::string("SDL could only pick its ") + driver + " video driver");
     }
+    if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) watchGlErrors(noGl);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -103,14 +111,15 @@ int main(int argc, char** argv) {
     window = SDL_CreateWindow(windowTitle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               startWidth * scale, startHeight * scale, flags);
     if (!window) {
-        std::fprintf(stderr, "dusklin: %s\n", SDL_GetError());
+        // SDL makes no window with OpenGL where the display has none.
+        noGl(std::string("SDL: ") + SDL_GetError());
         SDL_Quit();
         return 1;
     }
     vertexBatch.reserve(vertexBatchReserve);
     SDL_GLContext glContext = SDL_GL_CreateContext(window);
     if (!glContext) {
-        std::fprintf(stderr, "dusklin: %s\n", SDL_GetError());
+        noGl(std::string("SDL: ") + SDL_GetError());
         SDL_DestroyWindow(window);
         SDL_Quit();
         return 1;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 extern SDL_Window* window;
@@ -15,6 +16,9 @@ const char* windowTitle();
 void beginRun();
 // On X11: a wakeup event that reaches a window already destroyed is no error of the game's.
 void keepStaleWakeupsHarmless();
+// On X11, from before the first window: an X error of a GLX request calls refused, which tells
+// why, and ends the program with status 1.
+void watchGlErrors(void (*refused)(const std::string& why));
 // Whether a window manager runs that can make a window fullscreen; where none does (a bare X
 // server), the shell does it itself.
 bool windowManagerRuns(SDL_Window* window);

@@ -91,9 +91,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     format.iPixelType = PFD_TYPE_RGBA;
     format.cColorBits = 24;
     format.iLayerType = PFD_MAIN_PLANE;
-    SetPixelFormat(deviceContext, ChoosePixelFormat(deviceContext, &format), &format);
-    HGLRC glContext = wglCreateContext(deviceContext);
-    wglMakeCurrent(deviceContext, glContext);
+    const int pixelFormat = ChoosePixelFormat(deviceContext, &format);
+    HGLRC glContext = nullptr;
+    if (!pixelFormat || !SetPixelFormat(deviceContext, pixelFormat, &format) ||
+        !(glContext = wglCreateContext(deviceContext)) || !wglMakeCurrent(deviceContext, glContext)) {
+        std::fprintf(stderr, "dusklin: no OpenGL to draw the window with (Windows error %lu)\n",
+                     GetLastError());
+        if (glContext) wglDeleteContext(glContext);
+        ReleaseDC(window, deviceContext);
+        return 1;
+    }
 
     setFixedGlState();
     const unsigned int fontTexture = buildFontTexture();  // stays bound for the whole run

@@ -4,7 +4,7 @@
 #
 #   window_test.sh CASE FRONT     CASE: window | keys | frames | resize | endings | replays |
 #                                       messages | recordings | hostile | scale | fullscreen |
-#                                       continue | help (or prefix)
+#                                       continue | help | nogl (or prefix)
 #                                 FRONT: sdl | wine
 #
 # Environment: DUSKLIN (the Linux program), DUSKLIN_EXE (the Windows program), DUSKLIN_REPLAY_EXE
@@ -69,11 +69,12 @@ export ASAN_OPTIONS=detect_leaks=0
 # client leaves and drops the connections still in their setup: a program starting just as an
 # xdotool call or the program before it quits would find no display. -audit 4 logs each client's
 # coming and going, for the failure message.
-# SCREEN is the screen's size.
+# SCREEN is the screen's size; XVFB_ARGS are more options for the server.
 SCREEN=1280x1024
+XVFB_ARGS=()
 start_display() {
     rm -f display.txt
-    Xvfb -displayfd 3 -screen 0 "${SCREEN}x24" -nolisten tcp -noreset -audit 4 3>display.txt 2>xvfb.log &
+    Xvfb "${XVFB_ARGS[@]}" -displayfd 3 -screen 0 "${SCREEN}x24" -nolisten tcp -noreset -audit 4 3>display.txt 2>xvfb.log &
     XVFB_PID=$!
     for _ in $(seq 300); do
         [ -s display.txt ] && break
@@ -819,6 +820,36 @@ case_continue() {
     [ "$(stat -c %s ../long.log)" = $((8 + 2000 + 3)) ] || fail "the long log has $(stat -c %s ../long.log) bytes"
 }
 
+# Where a display has no OpenGL for the window (a server without GLX, or one that refuses the
+# indirect GLX that is all a program reaches over ssh -X), one line says so and names the programs
+# that play without it, and the program ends with status 1. Windows has only the window to play in.
+case_nogl() {
+    local how hows=(no-glx indirect)
+    [ "$FRONT" = wine ] && hows=(no-glx)
+    for how in "${hows[@]}"; do
+        if [ "$how" = no-glx ]; then
+            XVFB_ARGS=(-extension GLX)
+        else
+            XVFB_ARGS=()
+        fi
+        start_display
+        if [ "$how" = indirect ]; then
+            LIBGL_ALWAYS_INDIRECT=1 start_program --no-record
+        else
+            start_program --no-record
+        fi
+        wait_exit 1
+        [ "$(wc -l <program.err)" = 1 ] || fail "$how: more than one line: $(cat program.err)"
+        if [ "$FRONT" = wine ]; then
+            expect_said "^dusklin: no OpenGL to draw the window with \(.+\)$"
+        else
+            expect_said "^dusklin: no OpenGL to draw the window with on this display \(.+\); [^ ]*dusklin-tty plays the game in this terminal, and [^ ]*dusklin-headless without one \(see their --help\)$"
+        fi
+        kill "$XVFB_PID" && wait "$XVFB_PID" 2>/dev/null
+        XVFB_PID=""
+    done
+}
+
 # The Windows program prints the Linux program's usage for --help and for /?, and starts no game.
 case_help() {
     start_display
@@ -861,6 +892,7 @@ scale) case_scale ;;
 fullscreen) case_fullscreen ;;
 continue) case_continue ;;
 help) case_help ;;
+nogl) case_nogl ;;
 *) fail "unknown case $CASE" ;;
 esac
 echo "ok ($FRONT $CASE)"
