@@ -17,6 +17,8 @@ TEST_PACKAGES   = g++-mingw-w64-x86-64 xvfb xauth xdotool x11-utils wine wine64 
 PLAY_PACKAGES   = ncurses-term
 # Only the benchmark compares the path finder with another A*; nothing else links it.
 BENCH_PACKAGES  = libtcod-dev
+# make package: the manual pages, the Debian package's dependencies and its check.
+PACKAGE_PACKAGES = help2man dpkg-dev fakeroot lintian
 # The browser build and its tests; npm comes with the machine's Node.js.
 WEB_PACKAGES    = emscripten chromium
 FUZZ_PACKAGES   = clang libclang-rt-14-dev
@@ -30,8 +32,8 @@ FUZZ_TARGETS  = $(sort $(notdir $(patsubst %/,%,$(wildcard tests/fuzz/corpus/*/)
 CMAKE_COMMON = -G Ninja -DDUSKLIN_WERROR=$(WERROR)
 
 .PHONY: all help play play-tty test bench build release mingw windows web play-web web-test-driver \
-        fuzz-build fuzz soak packages test-packages bench-packages web-packages fuzz-packages format \
-        clean
+        fuzz-build fuzz soak package packages test-packages bench-packages web-packages fuzz-packages \
+        package-packages format clean
 
 all: build
 
@@ -43,6 +45,7 @@ help:
 	@echo "make release        the fast build in $(RELEASE)/: the window, dusklin-tty, dusklin-headless and the tools"
 	@echo "make build          the sanitizer build in $(BUILD)/ that the tests run (also plain make)"
 	@echo "make windows        the Windows program $(MINGW)/platform/win32/dusklin.exe (same as make mingw)"
+	@echo "make package        the Debian package $(RELEASE)/dusklin_*.deb and the Windows zip $(MINGW)/dusklin-*-windows.zip"
 	@echo "make web            the browser page in $(WEB)/page/, built with Emscripten"
 	@echo "make play-web       build the browser page and serve it on 127.0.0.1 (PORT=$(PORT))"
 	@echo "make bench          the benchmark figures, on the release build"
@@ -56,8 +59,11 @@ help:
 packages:
 	@tools/install-packages $(BUILD_PACKAGES) $(PLAY_PACKAGES)
 
-test-packages: packages
+test-packages: packages package-packages
 	@tools/install-packages $(TEST_PACKAGES)
+
+package-packages:
+	@tools/install-packages $(PACKAGE_PACKAGES)
 
 bench-packages: packages
 	@tools/install-packages $(BENCH_PACKAGES)
@@ -74,7 +80,7 @@ fuzz-packages: packages
 build: packages
 	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DDUSKLIN_SANITIZE=ON \
 	      -DDUSKLIN_FUZZ_DIR=$(abspath $(FUZZ)) -DDUSKLIN_MINGW_DIR=$(abspath $(MINGW)) \
-	      -DDUSKLIN_WEB_DIR=$(abspath $(WEB))
+	      -DDUSKLIN_WEB_DIR=$(abspath $(WEB)) -DDUSKLIN_PACKAGE_DIR=$(abspath $(RELEASE))
 	cmake --build $(BUILD) -j $(JOBS)
 
 release: packages
@@ -95,6 +101,12 @@ mingw: test-packages
 
 # The Windows program alone: $(MINGW)/platform/win32/dusklin.exe, which runs under Wine too.
 windows: mingw
+
+# The Debian package of the release build's programs, and the zip of the Windows program.
+package: release mingw package-packages
+	cmake --build $(RELEASE) -j $(JOBS) --target package-files
+	cd $(RELEASE) && cpack -G DEB
+	cd $(MINGW) && cpack -G ZIP
 
 # The game in a browser tab: $(WEB)/page holds the page, the script and the WebAssembly module.
 # Emscripten's tools find their own JavaScript modules through NODE_PATH.
@@ -138,7 +150,7 @@ soak: fuzz-build
 	$(FUZZ)/tests/soak/dusklin-soak $(SOAK_KEYS)
 
 # Everything the tests need is built first, so a test that would skip for want of it fails here.
-test: test-packages fuzz-build build mingw web-test-driver
+test: test-packages fuzz-build build mingw web-test-driver package
 	DUSKLIN_REQUIRE_ALL_TESTS=1 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The benchmark's packages go in first, so that configuring the release build finds them.
