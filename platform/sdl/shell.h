@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/window_scale.h"
+
 extern SDL_Window* window;
 
 const char* windowTitle();
@@ -33,7 +35,6 @@ void setChosenScale(int scale);
 // Whether a paint was asked for, forgetting the request: a replay that is not shown builds the
 // frames it asks for itself.
 bool takeRedrawRequest();
-// The game's pixels of the frame just drawn, before it is swapped to the screen: width x height
-// of them, each the centre of its scale x scale square, from the row bottom up; bottom row
-// first, blue-green-red, rows padded to 4 bytes, as a bitmap file holds them.
-std::vector<uint8_t> readFramePixels(int bottom, int width, int height, int scale);
+// The game's pixels of the frame just drawn in area, before it is swapped to the screen: bottom
+// row first, blue-green-red, rows padded to 4 bytes, as a bitmap file holds them.
+std::vector<uint8_t> readFramePixels(const GameArea& area);

@@ -25,21 +25,20 @@ static std::string title = "Roguelike";
 // The game's size in its own pixels, and the drawable's in the screen's.
 static int width = 1, height = 1;
 static int drawableWidth = 1, drawableHeight = 1;
-static int chosenScale = 1, scale = 1;
+static int chosenScale = 1;
+static GameArea area;
 static bool redrawPending = false, quitPending = false;
 // What isKeyDown reports: the keys held and the modifiers as of the event being handled.
 static bool held[256];
 static Uint16 eventModifiers = 0;
 
-// The game's pixels fill the top left of the drawable, each an exact square of scale pixels;
-// what is left over at the right and the bottom, less than a pixel of the game's, stays black.
 void setClientSize(int w, int h) {
     drawableWidth = w;
     drawableHeight = h;
-    scale = fittingScale(chosenScale, w, h);
-    width = w / scale;
-    height = h / scale;
-    if (width > 0 && height > 0) glViewport(0, h - height * scale, width * scale, height * scale);
+    area = gameArea(chosenScale, w, h);
+    width = area.width;
+    height = area.height;
+    if (width > 0 && height > 0) glViewport(0, area.bottom, width * area.scale, height * area.scale);
 }
 
 void setChosenScale(int chosen) { chosenScale = chosen < 1 ? 1 : chosen; }
@@ -47,8 +46,8 @@ void setChosenScale(int chosen) { chosenScale = chosen < 1 ? 1 : chosen; }
 // A new scale keeps the window's size, so the game gets fewer or more cells.
 static void zoom(int step) {
     const int limit = fittingScale(1000, drawableWidth, drawableHeight);
-    const int next = std::clamp(scale + step, 1, limit);
-    if (next == scale) return;
+    const int next = std::clamp(area.scale + step, 1, limit);
+    if (next == area.scale) return;
     chosenScale = next;
     setClientSize(drawableWidth, drawableHeight);
     redrawPending = true;
@@ -94,7 +93,7 @@ static void paintFrame() {
     drawFrame(width, height);
     // The back buffer is gone after the swap, so the frame is read first.
     std::vector<uint8_t> pixels;
-    if (frameCaptureOn) pixels = readFramePixels(drawableHeight - height * scale, width, height, scale);
+    if (frameCaptureOn) pixels = readFramePixels(area);
     SDL_GL_SwapWindow(window);
     redrawPending = false;
     if (frameCaptureOn)

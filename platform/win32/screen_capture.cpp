@@ -8,11 +8,11 @@
 #include "console/capture.h"
 #include "platform/win32/shell.h"
 
-void captureFrame(HWND hwnd, int width, int height, int scale, const char* fileName) {
+void captureFrame(HWND hwnd, const GameArea& area, const char* fileName) {
     // The game's pixels start at the client area's top left.
     POINT topLeft = {0, 0};
     ClientToScreen(hwnd, &topLeft);
-    const int screenWidth = width * scale, screenHeight = height * scale;
+    const int screenWidth = area.width * area.scale, screenHeight = area.height * area.scale;
 
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
@@ -36,18 +36,6 @@ void captureFrame(HWND hwnd, int width, int height, int scale, const char* fileN
     DeleteObject(bitmap);
     ReleaseDC(nullptr, screen);
 
-    // Each of the game's pixels from the centre of its square; the rows' padding stays zero.
-    const std::size_t w = std::size_t(width), h = std::size_t(height), s = std::size_t(scale);
-    const std::size_t rowSize = (w * 3 + 3) / 4 * 4;
-    std::vector<uint8_t> pixels(rowSize * h);
-    for (std::size_t row = 0; row < h; ++row) {
-        const uint8_t* from = shown.data() + (row * s + s / 2) * screenRow + (s / 2) * 3;
-        uint8_t* to = pixels.data() + row * rowSize;
-        for (std::size_t x = 0; x < w; ++x, from += s * 3, to += 3) {
-            to[0] = from[0];
-            to[1] = from[1];
-            to[2] = from[2];
-        }
-    }
-    writeBitmapFile(fileName, width, height, pixels.data(), pixels.size());
+    const std::vector<uint8_t> pixels = gamePixels(shown.data(), screenRow, area, false);
+    writeBitmapFile(fileName, area.width, area.height, pixels.data(), pixels.size());
 }

@@ -2,6 +2,8 @@
 // The Win32 shell's own state and steps, shared by its files.
 #include <windows.h>
 
+#include "platform/common/window_scale.h"
+
 extern HWND window;
 extern HDC deviceContext;
 
@@ -18,5 +20,5 @@ void setFullscreen(HWND hwnd, bool on);
 // frames it asks for itself.
 bool takeRedrawRequest();
 // Writes what the screen shows of the game in the window's client area to a bitmap file: its
-// width x height pixels, each read at the centre of the scale x scale square it is drawn as.
-void captureFrame(HWND hwnd, int width, int height, int scale, const char* fileName);
+// own pixels, each read at the centre of the square it is drawn as.
+void captureFrame(HWND hwnd, const GameArea& area, const char* fileName);

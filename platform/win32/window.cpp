@@ -21,7 +21,8 @@ static std::string title = "Roguelike";
 // The game's size in its own pixels, and the client area's in the screen's.
 static int width = 1, height = 1;
 static int areaWidth = 1, areaHeight = 1;
-static int chosenScale = 1, scale = 1;
+static int chosenScale = 1;
+static GameArea area;
 static bool redrawRequested = false;
 
 const char* windowTitle() { return title.c_str(); }
@@ -34,24 +35,22 @@ static void paintFrame(HWND hwnd) {
     drawFrame(width, height);
     SwapBuffers(deviceContext);
     ValidateRect(hwnd, nullptr);
-    if (frameCaptureOn) captureFrame(hwnd, width, height, scale, nextCaptureFileName().c_str());
+    if (frameCaptureOn) captureFrame(hwnd, area, nextCaptureFileName().c_str());
 }
 
-// The game's pixels fill the top left of the client area, each an exact square of scale pixels;
-// what is left over at the right and the bottom, less than a pixel of the game's, stays black.
 static void setArea(int w, int h) {
     areaWidth = w;
     areaHeight = h;
-    scale = fittingScale(chosenScale, w, h);
-    width = w / scale;
-    height = h / scale;
-    if (width > 0 && height > 0) glViewport(0, h - height * scale, width * scale, height * scale);
+    area = gameArea(chosenScale, w, h);
+    width = area.width;
+    height = area.height;
+    if (width > 0 && height > 0) glViewport(0, area.bottom, width * area.scale, height * area.scale);
 }
 
 // A new scale keeps the window's size, so the game gets fewer or more cells.
 static void zoom(HWND hwnd, int step) {
-    const int next = std::clamp(scale + step, 1, fittingScale(1000, areaWidth, areaHeight));
-    if (next == scale) return;
+    const int next = std::clamp(area.scale + step, 1, fittingScale(1000, areaWidth, areaHeight));
+    if (next == area.scale) return;
     chosenScale = next;
     setArea(areaWidth, areaHeight);
     InvalidateRect(hwnd, nullptr, FALSE);
