@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     SDL_Rect usable{0, 0, startWidth, startHeight};
     SDL_GetDisplayUsableBounds(0, &usable);
     const int scale = startScale(usable.w, usable.h);
-    setChosenScale(scale);
+    drawable.chosenScale = scale;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     window = SDL_CreateWindow(windowTitle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               startWidth * scale, startHeight * scale, flags);

@@ -29,9 +29,6 @@ void setFullscreen(bool on);
 // Sets the drawable's size, and from it and the scale the game's size and the viewport, as the
 // window's first size report does.
 void setClientSize(int width, int height);
-// The scale the player asked for (at start, the one that fits the screen); smaller ones are
-// used where the drawable is too small for it.
-void setChosenScale(int scale);
 // Whether a paint was asked for, forgetting the request: a replay that is not shown builds the
 // frames it asks for itself.
 bool takeRedrawRequest();

@@ -1,7 +1,6 @@
 // The event loop, the paint and the console operations on SDL.
 #include <GL/gl.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -22,36 +21,14 @@
 
 SDL_Window* window = nullptr;
 static std::string title = "Roguelike";
-// The game's size in its own pixels, and the drawable's in the screen's.
-static int width = 1, height = 1;
-static int drawableWidth = 1, drawableHeight = 1;
-static int chosenScale = 1;
-static GameArea area;
+// The game's size, in its own pixels.
+static const int &width = drawable.area.width, &height = drawable.area.height;
 static bool redrawPending = false, quitPending = false;
 // What isKeyDown reports: the keys held and the modifiers as of the event being handled.
 static bool held[256];
 static Uint16 eventModifiers = 0;
 
-void setClientSize(int w, int h) {
-    drawableWidth = w;
-    drawableHeight = h;
-    area = gameArea(chosenScale, w, h);
-    width = area.width;
-    height = area.height;
-    if (width > 0 && height > 0) glViewport(0, area.bottom, width * area.scale, height * area.scale);
-}
-
-void setChosenScale(int chosen) { chosenScale = chosen < 1 ? 1 : chosen; }
-
-// A new scale keeps the window's size, so the game gets fewer or more cells.
-static void zoom(int step) {
-    const int limit = fittingScale(1000, drawableWidth, drawableHeight);
-    const int next = std::clamp(area.scale + step, 1, limit);
-    if (next == area.scale) return;
-    chosenScale = next;
-    setClientSize(drawableWidth, drawableHeight);
-    redrawPending = true;
-}
+void setClientSize(int w, int h) { setDrawableSize(w, h); }
 
 // Without a window manager, fullscreen is a borderless window over the whole display, and the
 // window's place and size before it are kept to go back to.
@@ -93,7 +70,7 @@ static void paintFrame() {
     drawFrame(width, height);
     // The back buffer is gone after the swap, so the frame is read first.
     std::vector<uint8_t> pixels;
-    if (frameCaptureOn) pixels = readFramePixels(area);
+    if (frameCaptureOn) pixels = readFramePixels(drawable.area);
     SDL_GL_SwapWindow(window);
     redrawPending = false;
     if (frameCaptureOn)
@@ -128,7 +105,8 @@ static bool windowKey(const SDL_KeyboardEvent& key) {
     if (!fullscreenKey && !zoomKey) return false;
     if (key.type != SDL_KEYDOWN) return true;
     if (fullscreenKey && !key.repeat) toggleFullscreen();
-    if (zoomKey) zoom(code == SDL_SCANCODE_KP_MULTIPLY ? 1 : -1);
+    // A new scale keeps the window's size, so the game gets fewer or more cells.
+    if (zoomKey && zoomBy(code == SDL_SCANCODE_KP_MULTIPLY ? 1 : -1)) redrawPending = true;
     return true;
 }
 

@@ -74,7 +74,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     const int frameWidth = frame.right - frame.left, frameHeight = frame.bottom - frame.top;
     const int scale = startScale(work.right - work.left - frameWidth, work.bottom - work.top - frameHeight);
-    setChosenScale(scale);
+    drawable.chosenScale = scale;
     const int outerWidth = startWidth * scale + frameWidth, outerHeight = startHeight * scale + frameHeight;
     const int x = (GetSystemMetrics(SM_CXSCREEN) - outerWidth) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - outerHeight) / 2;

@@ -11,9 +11,6 @@ const char* windowTitle();
 // The run's own settings, applied once gameMain has started the first game.
 void beginRun();
 LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// The scale the player asked for (at start, the one that fits the screen); smaller ones are
-// used where the client area is too small for it.
-void setChosenScale(int scale);
 // Frameless over the whole monitor, or back to the window it was.
 void setFullscreen(HWND hwnd, bool on);
 // Whether a paint was asked for, forgetting the request: a replay that is not shown builds the

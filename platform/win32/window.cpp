@@ -2,7 +2,6 @@
 #include <GL/gl.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <string>
 
 #include "console/capture.h"
@@ -18,16 +17,11 @@
 HWND window = nullptr;
 HDC deviceContext = nullptr;
 static std::string title = "Roguelike";
-// The game's size in its own pixels, and the client area's in the screen's.
-static int width = 1, height = 1;
-static int areaWidth = 1, areaHeight = 1;
-static int chosenScale = 1;
-static GameArea area;
+// The game's size, in its own pixels.
+static const int &width = drawable.area.width, &height = drawable.area.height;
 static bool redrawRequested = false;
 
 const char* windowTitle() { return title.c_str(); }
-
-void setChosenScale(int chosen) { chosenScale = std::max(1, chosen); }
 
 // hwnd is the window the message is for, which ValidateRect and the capture must use.
 static void paintFrame(HWND hwnd) {
@@ -35,25 +29,7 @@ static void paintFrame(HWND hwnd) {
     drawFrame(width, height);
     SwapBuffers(deviceContext);
     ValidateRect(hwnd, nullptr);
-    if (frameCaptureOn) captureFrame(hwnd, area, nextCaptureFileName().c_str());
-}
-
-static void setArea(int w, int h) {
-    areaWidth = w;
-    areaHeight = h;
-    area = gameArea(chosenScale, w, h);
-    width = area.width;
-    height = area.height;
-    if (width > 0 && height > 0) glViewport(0, area.bottom, width * area.scale, height * area.scale);
-}
-
-// A new scale keeps the window's size, so the game gets fewer or more cells.
-static void zoom(HWND hwnd, int step) {
-    const int next = std::clamp(area.scale + step, 1, fittingScale(1000, areaWidth, areaHeight));
-    if (next == area.scale) return;
-    chosenScale = next;
-    setArea(areaWidth, areaHeight);
-    InvalidateRect(hwnd, nullptr, FALSE);
+    if (frameCaptureOn) captureFrame(hwnd, drawable.area, nextCaptureFileName().c_str());
 }
 
 // Fullscreen is the window without its frame over the whole of its monitor; the place it had
@@ -92,14 +68,15 @@ static bool windowKey(HWND hwnd, WPARAM key, bool down) {
     const bool zoomKey = ctrl && (key == VK_MULTIPLY || key == VK_DIVIDE);
     if (key != VK_F11 && !zoomKey) return false;
     if (down && key == VK_F11) setFullscreen(hwnd, !fullscreen);
-    if (down && zoomKey) zoom(hwnd, key == VK_MULTIPLY ? 1 : -1);
+    // A new scale keeps the window's size, so the game gets fewer or more cells.
+    if (down && zoomKey && zoomBy(key == VK_MULTIPLY ? 1 : -1)) InvalidateRect(hwnd, nullptr, FALSE);
     return true;
 }
 
 LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_SIZE:
-            setArea(LOWORD(lParam), HIWORD(lParam));
+            setDrawableSize(LOWORD(lParam), HIWORD(lParam));
             // Minimised: nothing to show, so no paint.
             if (width > 0 && height > 0) paintFrame(hwnd);
             return 0;
