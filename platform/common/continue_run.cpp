@@ -35,11 +35,15 @@ long replayUnseen(int width, int height, bool (*takeRedraw)()) {
             replayed = playbackOffset();
         else if (before >= 0)
             replayed = before;
+        // A frame's size only places the camera and the popups, which every paint places anew:
+        // built for a window of no size, a frame draws next to nothing, and keeps the rest.
         if (takeRedraw()) {
-            buildFrame(width, height);
+            buildFrame(0, 0);
             vertexBatch.clear();
         }
     }
+    buildFrame(width, height);
+    vertexBatch.clear();
     return replayed;
 }
 

@@ -801,6 +801,20 @@ case_continue() {
     [ "$(recordings)" = "$kept" ] || fail "continuing kept another recording: $(recordings)"
     [ "$(bytes "$log" 8)" = "32 40 40 17 40 39 114 37 114 27" ] || fail "the continued recording holds: $(bytes "$log" 8)"
 
+    # A guard's words, placed by the unseen replay for no window, and then for this one.
+    "$HEADLESS" --seed 1 --keys "DOWN DOWN DOWN ESCAPE" --write-log ../spoken.log >../headless/spoken.txt 2>&1 ||
+        fail "the headless program failed: $(cat ../headless/spoken.txt)"
+    rm -f dusklin*.bmp ../headless/dusklin*.bmp
+    start_program --continue ../spoken.log
+    find_window
+    xdotool key F3 84 || fail "xdotool failed" # keypad 5 without NumLock: CLEAR
+    (cd ../headless && "$HEADLESS" --seed 1 --keys "DOWN DOWN DOWN F3 CLEAR" --state spoken.json >out.txt 2>&1) ||
+        fail "the headless program failed: $(cat ../headless/out.txt)"
+    grep -q '"text":"Halt!' ../headless/spoken.json || fail "the keys no longer lead to the guard's words"
+    wait_frame dusklin0000.bmp ../headless/dusklin0000.bmp
+    xdotool key Escape || fail "xdotool failed"
+    wait_exit 0
+
     # A long run of some thousand keys, continued from a file named.
     local keys=() i
     for i in $(seq 250); do keys+=(LEFT LEFT UP CLEAR RIGHT RIGHT DOWN CLEAR); done
