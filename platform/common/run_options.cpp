@@ -25,7 +25,8 @@ const char runKeysHelp[] =
     "  aids: Ctrl+A show all, Ctrl+D all lit, Ctrl+V only what is seen, Ctrl+S reveal the map,\n"
     "        Ctrl+C forget it, Ctrl+W take all the gold, Ctrl+keypad +/- life\n";
 
-const char windowKeysHelp[] =
+// The window programs' own keys, which never reach the game.
+static const char windowKeysHelp[] =
     "Window: Ctrl+keypad * and / zoom in and out (whole scales; the window keeps its size and the\n"
     "  game gets fewer or more cells), F11 or Alt+Enter fullscreen on and off\n";
 
@@ -57,6 +58,13 @@ void printRunOptionsHelp(const char* program, RunProgram kind) {
         "  --version      show the version\n",
         keptRecordings,
         folder.empty() ? "(no folder: neither XDG_DATA_HOME nor HOME is set)" : folder.c_str());
+}
+
+void printWindowHelp() {
+    printRunOptionsHelp("dusklin", RunProgram::window);
+    std::fputs(runKeysHelp, stdout);
+    std::fputs(windowKeysHelp, stdout);
+    std::fflush(stdout);
 }
 
 namespace {

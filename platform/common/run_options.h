@@ -23,8 +23,8 @@ enum class RunProgram { window, terminal };
 void printRunOptionsHelp(const char* program, RunProgram kind);
 // The game's keys in short, as every front end with a keyboard has them.
 extern const char runKeysHelp[];
-// The window programs' own keys, which never reach the game.
-extern const char windowKeysHelp[];
+// The window programs' --help: the options, the game's keys and the window's own.
+void printWindowHelp();
 
 // Reads the options of program (its name in messages); --help calls printHelp. Returns -1 to go
 // on, otherwise the exit status: 0 after --help or --version (and /? on Windows), 2 for a

@@ -21,12 +21,6 @@
 
 namespace fs = std::filesystem;
 
-static void printHelp() {
-    printRunOptionsHelp("dusklin", RunProgram::window);
-    std::fputs(runKeysHelp, stdout);
-    std::fputs(windowKeysHelp, stdout);
-}
-
 // The program of the build's folder beside this one's, else its bare name.
 static std::string programBeside(const char* folder, const char* name) {
     std::error_code error;
@@ -75,16 +69,10 @@ void beginRun() { beginWindowRun(runOptions, continuedLogPath, takeRedrawRequest
 
 int main(int argc, char** argv) {
     RunOptions options;
-    if (int status = parseRunOptions(argc, argv, "dusklin", RunProgram::window, printHelp, options);
+    if (int status = parseRunOptions(argc, argv, "dusklin", RunProgram::window, printWindowHelp, options);
         status >= 0)
         return status;
-    if (options.continueRun) {
-        std::string problem;
-        continuedLogPath = continuedLog(options.keyLog, problem);
-        options.keyLog = continuedLogPath.c_str();
-        if (!problem.empty())
-            std::fprintf(stderr, "dusklin: %s; a new game starts instead\n", problem.c_str());
-    }
+    if (options.continueRun) findContinuedLog(options, continuedLogPath);
     if (const std::string problem = playbackProblem(options.keyLog); !problem.empty())
         std::fprintf(stderr, "dusklin: %s\n", problem.c_str());
 
@@ -107,7 +95,7 @@ int main(int argc, char** argv) {
     SDL_GetDisplayUsableBounds(0, &usable);
     const int scale = startScale(usable.w, usable.h);
     drawable.chosenScale = scale;
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     window = SDL_CreateWindow(windowTitle(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               startWidth * scale, startHeight * scale, flags);
     if (!window) {

@@ -36,19 +36,12 @@ static void findStandardStreams() {
     if (!haveError) std::freopen("CONOUT$", "w", stderr);
 }
 
-static void printHelp() {
-    printRunOptionsHelp("dusklin", RunProgram::window);
-    std::fputs(runKeysHelp, stdout);
-    std::fputs(windowKeysHelp, stdout);
-    std::fflush(stdout);
-}
-
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     LARGE_INTEGER frequency;
     if (!QueryPerformanceFrequency(&frequency)) return -1;
     findStandardStreams();
     RunOptions options;
-    if (int status = parseRunOptions(__argc, __argv, "dusklin", RunProgram::window, printHelp, options);
+    if (int status = parseRunOptions(__argc, __argv, "dusklin", RunProgram::window, printWindowHelp, options);
         status >= 0) {
         std::fflush(stdout);
         std::fflush(stderr);

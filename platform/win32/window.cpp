@@ -62,12 +62,15 @@ void setFullscreen(HWND hwnd, bool on) {
     fullscreen = on;
 }
 
+// Bit 30 of a key message's lParam is set on the repeats of a held key.
+static bool isRepeat(LPARAM lParam) { return (lParam & (1 << 30)) != 0; }
+
 // The window's own keys, taken before the game sees them; none of them is a game key.
-static bool windowKey(HWND hwnd, WPARAM key, bool down) {
+static bool windowKey(HWND hwnd, WPARAM key, bool down, LPARAM lParam) {
     const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     const bool zoomKey = ctrl && (key == VK_MULTIPLY || key == VK_DIVIDE);
     if (key != VK_F11 && !zoomKey) return false;
-    if (down && key == VK_F11) setFullscreen(hwnd, !fullscreen);
+    if (down && key == VK_F11 && !isRepeat(lParam)) setFullscreen(hwnd, !fullscreen);
     // A new scale keeps the window's size, so the game gets fewer or more cells.
     if (down && zoomKey && zoomBy(key == VK_MULTIPLY ? 1 : -1)) InvalidateRect(hwnd, nullptr, FALSE);
     return true;
@@ -90,17 +93,17 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         case WM_ACTIVATEAPP:
             return 0;
         case WM_KEYDOWN:
-            if (windowKey(hwnd, wParam, true)) return 0;
+            if (windowKey(hwnd, wParam, true, lParam)) return 0;
             dispatchKey(int(wParam), true);
             reportRecordingFailure();
             return 0;
         case WM_KEYUP:
-            if (windowKey(hwnd, wParam, false)) return 0;
+            if (windowKey(hwnd, wParam, false, lParam)) return 0;
             dispatchKey(int(wParam), false);
             return 0;
         case WM_SYSKEYDOWN:
-            // Alt+Enter; bit 30 is set on the repeats of a held key.
-            if (wParam == VK_RETURN && (lParam & (1 << 29)) && !(lParam & (1 << 30))) {
+            // Alt+Enter: bit 29 says Alt is held.
+            if (wParam == VK_RETURN && (lParam & (1 << 29)) && !isRepeat(lParam)) {
                 setFullscreen(hwnd, !fullscreen);
                 return 0;
             }
