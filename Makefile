@@ -12,13 +12,13 @@ JOBS    ?= $(shell nproc)
 
 BUILD_PACKAGES  = g++ make cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
                   libpng-dev nlohmann-json3-dev libsdl2-dev libgl-dev libx11-dev libncurses-dev
-TEST_PACKAGES   = g++-mingw-w64-x86-64 xvfb xauth xdotool x11-utils wine wine64 imagemagick tmux
+TEST_PACKAGES   = g++-mingw-w64-x86-64 xvfb xauth xdotool x11-utils wine wine64 imagemagick tmux unzip
 # The terminal's direct-colour entries (xterm-direct, tmux-direct) for 24-bit colour.
 PLAY_PACKAGES   = ncurses-term
 # Only the benchmark compares the path finder with another A*; nothing else links it.
 BENCH_PACKAGES  = libtcod-dev
 # make package: the manual pages, the Debian package's dependencies and its check.
-PACKAGE_PACKAGES = help2man dpkg-dev fakeroot lintian
+PACKAGE_PACKAGES = help2man dpkg-dev lintian
 # The browser build and its tests; npm comes with the machine's Node.js.
 WEB_PACKAGES    = emscripten chromium
 FUZZ_PACKAGES   = clang libclang-rt-14-dev
@@ -41,7 +41,7 @@ all: build
 help:
 	@echo "make play           build the window program alone and start the game in it, or in the terminal without a display (ARGS=\"--seed 42\")"
 	@echo "make play-tty       build dusklin-tty alone and start the game in this terminal"
-	@echo "make test           build with sanitizers, the Windows program, the browser page and the fuzz build, then run every test"
+	@echo "make test           build with sanitizers, the Windows program, the browser page, the fuzz build and the packages, then run every test"
 	@echo "make release        the fast build in $(RELEASE)/: the window, dusklin-tty, dusklin-headless and the tools"
 	@echo "make build          the sanitizer build in $(BUILD)/ that the tests run (also plain make)"
 	@echo "make windows        the Windows program $(MINGW)/platform/win32/dusklin.exe (same as make mingw)"
