@@ -12,7 +12,8 @@ JOBS    ?= $(shell nproc)
 
 BUILD_PACKAGES  = g++ make cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
                   libpng-dev nlohmann-json3-dev libsdl2-dev libgl-dev libx11-dev libncurses-dev
-TEST_PACKAGES   = g++-mingw-w64-x86-64 xvfb xauth xdotool x11-utils wine wine64 imagemagick tmux unzip
+TEST_PACKAGES   = g++-mingw-w64-x86-64 xvfb xauth xdotool x11-utils wine wine64 imagemagick tmux unzip \
+                  openbox
 # The terminal's direct-colour entries (xterm-direct, tmux-direct) for 24-bit colour.
 PLAY_PACKAGES   = ncurses-term
 # Only the benchmark compares the path finder with another A*; nothing else links it.

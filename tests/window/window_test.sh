@@ -19,6 +19,7 @@ WINDOW_WAIT=20 # seconds for the window to appear; Wine's first start takes long
 [ "$FRONT" = wine ] && WINDOW_WAIT=90
 
 XVFB_PID=""
+WM_PID=""
 PROGRAM_PID=""
 # The last program started, and where its standard error goes; both outlive its end.
 LAST_PROGRAM=""
@@ -44,6 +45,7 @@ fail() {
 }
 cleanup() {
     [ -n "$PROGRAM_PID" ] && kill "$PROGRAM_PID" 2>/dev/null
+    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
     [ "$FRONT" = wine ] && wineserver -k 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
     wait 2>/dev/null
@@ -737,31 +739,54 @@ case_scale() {
 }
 
 # F11 and Alt+Enter switch fullscreen, over the whole screen, and --fullscreen starts that way;
-# the window goes back to its size, and neither key is recorded.
+# the window goes back to its size, and neither key is recorded. On a bare X server the program
+# does it itself; under a window manager (openbox) the window manager does, asked for it.
 case_fullscreen() {
     mkdir headless window
     cd window || exit 1
-    start_display
-    start_program --seed 4711 --record ../full.log --fullscreen
-    find_window
-    wait_size 1280x1024
     headless_frame screen 1280x1024 "F3 SPACE"
     headless_frame window 1024x768 "F3 SPACE"
-    xdotool key F3 space || fail "xdotool failed"
-    wait_frame dusklin0000.bmp ../headless/screen.bmp
-    xdotool key F11 || fail "xdotool failed"
-    wait_size 1024x768
-    sleep 1
-    same_frame ../headless/window.bmp "$(ls dusklin*.bmp | tail -1)"
-    xdotool key alt+Return || fail "xdotool failed"
-    wait_size 1280x1024
-    sleep 1
-    same_frame ../headless/screen.bmp "$(ls dusklin*.bmp | tail -1)"
-    xdotool key alt+KP_Enter || fail "xdotool failed"
-    wait_size 1024x768
-    xdotool key F3 Escape || fail "xdotool failed"
-    wait_exit 0
-    [ "$(bytes ../full.log 8)" = "114 32 114 27" ] || fail "recorded keys: $(bytes ../full.log 8)"
+    local manager
+    for manager in none openbox; do
+        start_display
+        if [ "$manager" = openbox ]; then
+            openbox --sm-disable >openbox.log 2>&1 &
+            WM_PID=$!
+            for _ in $(seq 100); do
+                xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+                sleep 0.1
+            done
+            xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start: $(cat openbox.log)"
+        fi
+        rm -f dusklin*.bmp
+        start_program --seed 4711 --record ../full.log --fullscreen
+        find_window
+        wait_size 1280x1024
+        xdotool key F3 space || fail "xdotool failed"
+        wait_frame dusklin0000.bmp ../headless/screen.bmp
+        xdotool key F11 || fail "xdotool failed"
+        wait_size 1024x768
+        sleep 1
+        same_frame ../headless/window.bmp "$(ls dusklin*.bmp | tail -1)"
+        xdotool key alt+Return || fail "xdotool failed"
+        wait_size 1280x1024
+        if [ "$manager" = openbox ] && [ "$FRONT" = sdl ]; then
+            xprop -id "$WINDOW" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
+                fail "under openbox the window is not fullscreen: $(xprop -id "$WINDOW" _NET_WM_STATE)"
+        fi
+        sleep 1
+        same_frame ../headless/screen.bmp "$(ls dusklin*.bmp | tail -1)"
+        xdotool key alt+KP_Enter || fail "xdotool failed"
+        wait_size 1024x768
+        xdotool key F3 Escape || fail "xdotool failed"
+        wait_exit 0
+        [ "$(bytes ../full.log 8)" = "114 32 114 27" ] || fail "$manager: recorded keys: $(bytes ../full.log 8)"
+        [ -n "$WM_PID" ] && kill "$WM_PID" && wait "$WM_PID" 2>/dev/null
+        WM_PID=""
+        [ "$FRONT" = wine ] && wineserver -k 2>/dev/null
+        kill "$XVFB_PID" && wait "$XVFB_PID" 2>/dev/null
+        XVFB_PID=""
+    done
 }
 
 # seed_bytes SEED: a key log header's seed, as bytes prints it.
