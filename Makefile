@@ -15,12 +15,14 @@ BUILD_PACKAGES  = g++ make cmake ninja-build pkg-config libgtest-dev libgmock-de
                   libpqxx-dev libboost-dev libsqlite3-dev libssl-dev
 # The store tests start their own PostgreSQL from the server package's programs; the server's
 # HTTP tests and make load are Python scripts.
-TEST_PACKAGES   = g++-mingw-w64-x86-64 xvfb xauth xdotool x11-utils wine wine64 imagemagick tmux \
-                  postgresql python3
+TEST_PACKAGES   = g++-mingw-w64-x86-64 xvfb xauth xdotool x11-utils wine wine64 imagemagick tmux unzip \
+                  openbox postgresql python3
 # The terminal's direct-colour entries (xterm-direct, tmux-direct) for 24-bit colour.
 PLAY_PACKAGES   = ncurses-term
 # Only the benchmark compares the path finder with another A*; nothing else links it.
 BENCH_PACKAGES  = libtcod-dev
+# make package: the manual pages, the Debian package's dependencies and its check.
+PACKAGE_PACKAGES = help2man dpkg-dev lintian
 # The browser build and its tests; npm comes with the machine's Node.js.
 WEB_PACKAGES    = emscripten chromium
 FUZZ_PACKAGES   = clang libclang-rt-14-dev
@@ -34,19 +36,20 @@ FUZZ_TARGETS  = $(sort $(notdir $(patsubst %/,%,$(wildcard tests/fuzz/corpus/*/)
 CMAKE_COMMON = -G Ninja -DDUSKLIN_WERROR=$(WERROR)
 
 .PHONY: all help play play-tty test bench build release mingw windows web play-web web-test-driver \
-        serve load fuzz-build fuzz soak packages test-packages bench-packages web-packages fuzz-packages format \
-        clean
+        serve load fuzz-build fuzz soak package packages test-packages bench-packages web-packages \
+        fuzz-packages package-packages format clean
 
 all: build
 
 # The README's target list says the same.
 help:
-	@echo "make play           build the release build and start the game in a window, or in the terminal without a display (ARGS=\"--seed 42\")"
-	@echo "make play-tty       build the release build and start the game in this terminal"
-	@echo "make test           build with sanitizers, the Windows program, the browser page and the fuzz build, then run every test"
+	@echo "make play           build the window program alone and start the game in it, or in the terminal without a display (ARGS=\"--seed 42\")"
+	@echo "make play-tty       build dusklin-tty alone and start the game in this terminal"
+	@echo "make test           build with sanitizers, the Windows program, the browser page, the fuzz build and the packages, then run every test"
 	@echo "make release        the fast build in $(RELEASE)/: the window, dusklin-tty, dusklin-headless and the tools"
 	@echo "make build          the sanitizer build in $(BUILD)/ that the tests run (also plain make)"
 	@echo "make windows        the Windows program $(MINGW)/platform/win32/dusklin.exe (same as make mingw)"
+	@echo "make package        the Debian package $(RELEASE)/dusklin_*.deb and the Windows zip $(MINGW)/dusklin-*-windows.zip"
 	@echo "make web            the browser page in $(WEB)/page/, built with Emscripten"
 	@echo "make play-web       build the browser page and serve it on 127.0.0.1 (PORT=$(PORT))"
 	@echo "make serve          build the page and dusklin-server and serve them on 127.0.0.1:8080 with SQLite (SERVE_ARGS=\"--listen HOST:PORT\")"
@@ -62,8 +65,11 @@ help:
 packages:
 	@tools/install-packages $(BUILD_PACKAGES) $(PLAY_PACKAGES)
 
-test-packages: packages
+test-packages: packages package-packages
 	@tools/install-packages $(TEST_PACKAGES)
+
+package-packages:
+	@tools/install-packages $(PACKAGE_PACKAGES)
 
 bench-packages: packages
 	@tools/install-packages $(BENCH_PACKAGES)
@@ -80,12 +86,18 @@ fuzz-packages: packages
 build: packages
 	cmake -S . -B $(BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DDUSKLIN_SANITIZE=ON \
 	      -DDUSKLIN_FUZZ_DIR=$(abspath $(FUZZ)) -DDUSKLIN_MINGW_DIR=$(abspath $(MINGW)) \
-	      -DDUSKLIN_WEB_DIR=$(abspath $(WEB))
+	      -DDUSKLIN_WEB_DIR=$(abspath $(WEB)) -DDUSKLIN_PACKAGE_DIR=$(abspath $(RELEASE))
 	cmake --build $(BUILD) -j $(JOBS)
 
 release: packages
 	cmake -S . -B $(RELEASE) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE) -j $(JOBS)
+
+# One program of the release build and what it links: make play and make play-tty start theirs as
+# soon as it is built.
+release-program-%: packages
+	cmake -S . -B $(RELEASE) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE) -j $(JOBS) --target $*
 
 # The game library, and the Windows program, cross-compiled with mingw-w64.
 mingw: test-packages
@@ -95,6 +107,12 @@ mingw: test-packages
 
 # The Windows program alone: $(MINGW)/platform/win32/dusklin.exe, which runs under Wine too.
 windows: mingw
+
+# The Debian package of the release build's programs, and the zip of the Windows program.
+package: release mingw package-packages
+	cmake --build $(RELEASE) -j $(JOBS) --target package-files
+	cd $(RELEASE) && cpack -G DEB
+	cd $(MINGW) && cpack -G ZIP
 
 # The game in a browser tab: $(WEB)/page holds the page, the script and the WebAssembly module.
 # Emscripten's tools find their own JavaScript modules through NODE_PATH.
@@ -138,7 +156,7 @@ soak: fuzz-build
 	$(FUZZ)/tests/soak/dusklin-soak $(SOAK_KEYS)
 
 # Everything the tests need is built first, so a test that would skip for want of it fails here.
-test: test-packages fuzz-build build mingw web-test-driver
+test: test-packages fuzz-build build mingw web-test-driver package
 	DUSKLIN_REQUIRE_ALL_TESTS=1 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The benchmark's packages go in first, so that configuring the release build finds them. Then
@@ -166,11 +184,11 @@ play:
 	 "") [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] || why="DISPLAY and WAYLAND_DISPLAY are not set" ;; esac; \
 	 if [ -n "$$why" ]; then echo "make play: no display ($$why), so the game starts in this terminal (make play-tty)"; \
 	   $(MAKE) --no-print-directory play-tty; \
-	 else $(MAKE) --no-print-directory release && $(RELEASE)/platform/sdl/dusklin $(ARGS); fi
+	 else $(MAKE) --no-print-directory release-program-dusklin && $(RELEASE)/platform/sdl/dusklin $(ARGS); fi
 
 # The game in this terminal, whatever the display: over ssh, in tmux, in a container.
 play-tty:
-	@$(MAKE) --no-print-directory release
+	@$(MAKE) --no-print-directory release-program-dusklin-tty
 	$(RELEASE)/platform/tty/dusklin-tty $(ARGS)
 
 format:

@@ -94,27 +94,50 @@ std::string playbackProblem(const char* path, const std::string& name) {
     return "";
 }
 
-bool startRecording(const char* path, uint32_t seed) {
+// Opens path for recording in mode, or says why not.
+static std::FILE* openRecording(const char* path, const char* mode) {
     recordOpenProblem = "no file named";
-    if (!path || !*path) return false;
+    if (!path || !*path) return nullptr;
     // A device such as /dev/null may be recorded into; a FIFO or socket would wait for a reader.
     if (const fs::file_status status = statusOf(path); fs::is_fifo(status) || fs::is_socket(status)) {
         recordOpenProblem = "it is " + kindOf(status);
+        return nullptr;
+    }
+    std::FILE* file = std::fopen(path, mode);
+    if (!file) recordOpenProblem = std::strerror(errno);
+    return file;
+}
+
+static void recordInto(std::FILE* file) {
+    if (recordFile) std::fclose(recordFile);
+    recordFile = file;
+    recordFailed = recordFailureTold = false;
+}
+
+bool resumeRecording(const char* path, long length) {
+    std::FILE* file = openRecording(path, "r+b");
+    if (!file) return false;
+    std::error_code error;
+    if (fs::is_regular_file(path, error))
+        fs::resize_file(path, std::uintmax_t(length < 0 ? 0 : length), error);
+    if (error || std::fseek(file, 0, SEEK_END) != 0) {
+        recordOpenProblem = error ? error.message() : std::strerror(errno);
+        std::fclose(file);
         return false;
     }
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) {
-        recordOpenProblem = std::strerror(errno);
-        return false;
-    }
+    recordInto(file);
+    return true;
+}
+
+bool startRecording(const char* path, uint32_t seed) {
+    std::FILE* file = openRecording(path, "wb");
+    if (!file) return false;
     unsigned char header[keyLogHeaderSize];
     putLittleEndian32(header, uint32_t(keyLogVersion));
     putLittleEndian32(header + 4, seed);
     std::fwrite(header, 1, sizeof header, file);
     std::fflush(file);  // a run that ends before its first key is still a log
-    if (recordFile) std::fclose(recordFile);
-    recordFile = file;
-    recordFailed = recordFailureTold = false;
+    recordInto(file);
     return true;
 }
 

@@ -30,6 +30,9 @@ std::string playbackProblem(const char* path, const std::string& logName);
 // False when the file cannot be created, or path is a FIFO or a socket, whose open would wait
 // for a reader that may never come.
 bool startRecording(const char* path, uint32_t seed);
+// Records on into the log at path after its first length bytes, which are kept; what follows
+// them is cut off. False, as startRecording, when the file cannot be opened.
+bool resumeRecording(const char* path, long length);
 // Why the last startRecording failed, for the player: the system's reason, or what path was.
 std::string recordingOpenProblem();
 bool isRecording();

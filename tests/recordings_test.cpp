@@ -4,10 +4,17 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
+#include "console/console.h"
+#include "console/vk.h"
 #include "game/keylog.h"
+#include "game/keys.h"
+#include "game/state.h"
+#include "platform/common/continue_run.h"
+#include "tests/fake_console.h"
 #include "tests/game_reset.h"
 #include "tests/temp_dir.h"
 
@@ -55,7 +62,7 @@ TEST(Recordings, FolderFromTheEnvironment) {
     EXPECT_TRUE(windowsRecordingFolder(nullptr).empty());
 }
 
-TEST(Recordings, NamedByDateAndTimeWithoutTakingAName) {
+TEST(Recordings, NamedByDateTimeAndSeedWithoutTakingAName) {
     TempDir scratch;
     std::tm when{};
     when.tm_year = 2026 - 1900;
@@ -64,11 +71,17 @@ TEST(Recordings, NamedByDateAndTimeWithoutTakingAName) {
     when.tm_hour = 8;
     when.tm_min = 5;
     when.tm_sec = 4;
-    EXPECT_EQ(recordingName(scratch.path, when), "dusklin-2026-12-02-080504.log");
-    touch(scratch.path / "dusklin-2026-12-02-080504.log", 0);
-    EXPECT_EQ(recordingName(scratch.path, when), "dusklin-2026-12-02-080504-2.log");
-    touch(scratch.path / "dusklin-2026-12-02-080504-2.log", 0);
-    EXPECT_EQ(recordingName(scratch.path, when), "dusklin-2026-12-02-080504-3.log");
+    EXPECT_EQ(recordingName(scratch.path, when, 1234), "dusklin-2026-12-02-080504-seed1234.log");
+    touch(scratch.path / "dusklin-2026-12-02-080504-seed1234.log", 0);
+    EXPECT_EQ(recordingName(scratch.path, when, 1234), "dusklin-2026-12-02-080504-seed1234-2.log");
+    touch(scratch.path / "dusklin-2026-12-02-080504-seed1234-2.log", 0);
+    EXPECT_EQ(recordingName(scratch.path, when, 1234), "dusklin-2026-12-02-080504-seed1234-3.log");
+    // Another seed in the same second is another name; the largest seed is written in full.
+    EXPECT_EQ(recordingName(scratch.path, when, 4294967295u), "dusklin-2026-12-02-080504-seed4294967295.log");
+    // Names sort by date and time whatever the seeds.
+    when.tm_sec = 5;
+    EXPECT_LT(std::string("dusklin-2026-12-02-080504-seed4294967295.log"),
+              recordingName(scratch.path, when, 0));
 }
 
 TEST(Recordings, OnlyTheirOwnNamesCount) {
@@ -115,6 +128,18 @@ TEST(Recordings, EqualWriteTimesGoByName) {
     EXPECT_EQ(namesIn(scratch.path), (std::set<std::string>{stamp(2), stamp(3)}));
 }
 
+TEST(Recordings, TheNewestIsTheLastWrittenAsThePruningHasIt) {
+    TempDir scratch;
+    EXPECT_TRUE(newestRecording(scratch.path).empty());
+    EXPECT_TRUE(newestRecording(scratch.path / "missing").empty());
+    touch(scratch.path / "notes.log", 0);  // not one of the recordings' names
+    EXPECT_TRUE(newestRecording(scratch.path).empty());
+    touch(scratch.path / stamp(2), 30);
+    touch(scratch.path / stamp(1), 10);  // an older name, continued later
+    touch(scratch.path / stamp(3), 20);
+    EXPECT_EQ(newestRecording(scratch.path), scratch.path / stamp(1));
+}
+
 TEST(Recordings, StartMakesTheFolderRecordsAndPrunes) {
     resetGameGlobals();
     TempDir scratch;
@@ -158,4 +183,69 @@ TEST(Recordings, AFolderThatCannotBeMadeIsToldAndNothingIsRecorded) {
     problem.clear();
     EXPECT_EQ(startRecordingInFolder("", 1, problem), "");
     EXPECT_NE(problem, "");
+}
+
+namespace {
+
+int paintsBuilt = 0;
+bool takeRedraw() {
+    const bool asked = fakeConsole.redraws > 0;
+    fakeConsole.redraws = 0;
+    return asked;
+}
+
+std::string bytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// A continued log is replayed up to the record that ended it, every paint it asks for built,
+// and recorded on from there: the quitting Esc and whatever follows it are cut off.
+TEST(Recordings, ContinuingReplaysToTheQuitAndRecordsOn) {
+    const std::string head("\0\0\0\0\x07\0\0\0", 8);
+    const struct {
+        const char* name;
+        std::string records;
+        std::string kept;
+        bool messages;
+    } cases[] = {
+        {"quit at the end",
+         " \x11"
+         "D\x1b",
+         " \x11"
+         "D",
+         false},
+        {"keys after the quit", " \x1b  ", " ", false},
+        {"no quit",
+         "  \x11"
+         "D ",
+         "  \x11"
+         "D ",
+         false},
+        {"no keys", "", "", true},
+    };
+    for (const auto& c : cases) {
+        resetGameGlobals();
+        setKeyHandler(handleKey);
+        setPaintHandler([](int, int) { ++paintsBuilt; });
+        paintsBuilt = 0;
+        TempDir scratch;
+        const fs::path log = scratch.path / "run.log";
+        std::ofstream(log, std::ios::binary) << head << c.records;
+        uint32_t seed = 0;
+        ASSERT_TRUE(openPlayback(log.string().c_str(), seed)) << c.name;
+        showMessages = true;
+        const long replayed = replayUnseen(1024, 768, takeRedraw);
+        EXPECT_FALSE(isPlayingBack()) << c.name;
+        EXPECT_EQ(replayed, long(head.size() + c.kept.size())) << c.name;
+        EXPECT_EQ(showMessages, c.messages) << c.name << ": Space replayed as often as kept";
+        EXPECT_GT(paintsBuilt, 0) << c.name;
+        resumeRunRecording(log.string(), replayed);
+        ASSERT_TRUE(isRecording()) << c.name;
+        handleKey(VK_F5, true);
+        closeKeyLogs();
+        EXPECT_EQ(bytesOf(log), head + c.kept + "\x74") << c.name;
+    }
 }

@@ -42,9 +42,10 @@ bool isRecordingName(const std::string& name) {
            name.compare(name.size() - s, s, suffix) == 0;
 }
 
-std::string recordingName(const fs::path& folder, const std::tm& when) {
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &when);
+std::string recordingName(const fs::path& folder, const std::tm& when, uint32_t seed) {
+    char time[32];
+    std::strftime(time, sizeof time, "%Y-%m-%d-%H%M%S", &when);
+    const std::string stamp = std::string(time) + "-seed" + std::to_string(seed);
     std::string name = std::string(prefix) + stamp + suffix;
     std::error_code error;
     for (int n = 2; fs::exists(folder / name, error); ++n)
@@ -52,11 +53,15 @@ std::string recordingName(const fs::path& folder, const std::tm& when) {
     return name;
 }
 
-void pruneRecordings(const fs::path& folder, std::size_t keep) {
-    struct Entry {
-        fs::file_time_type written;
-        std::string name;
-    };
+namespace {
+
+struct Entry {
+    fs::file_time_type written;
+    std::string name;
+};
+
+// The recordings in folder, oldest first: by last write, then by name.
+std::vector<Entry> recordingsByAge(const fs::path& folder) {
     std::vector<Entry> entries;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
@@ -66,10 +71,23 @@ void pruneRecordings(const fs::path& folder, std::size_t keep) {
         const fs::file_time_type written = it->last_write_time(fileError);
         if (!fileError) entries.push_back({written, name});
     }
-    if (entries.size() <= keep) return;
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return a.written != b.written ? a.written < b.written : a.name < b.name;
     });
+    return entries;
+}
+
+}  // namespace
+
+fs::path newestRecording(const fs::path& folder) {
+    const std::vector<Entry> entries = recordingsByAge(folder);
+    return entries.empty() ? fs::path() : folder / entries.back().name;
+}
+
+void pruneRecordings(const fs::path& folder, std::size_t keep) {
+    const std::vector<Entry> entries = recordingsByAge(folder);
+    std::error_code error;
+    if (entries.size() <= keep) return;
     for (std::size_t i = 0; i + keep < entries.size(); ++i) fs::remove(folder / entries[i].name, error);
 }
 
@@ -87,7 +105,7 @@ std::string startRecordingInFolder(const fs::path& folder, uint32_t seed, std::s
     }
     const std::time_t now = std::time(nullptr);
     const std::tm local = *std::localtime(&now);
-    const fs::path path = folder / recordingName(folder, local);
+    const fs::path path = folder / recordingName(folder, local, seed);
     if (!startRecording(path.string().c_str(), seed)) {
         problem = "cannot open the recording '" + path.string() + "' (" + recordingOpenProblem() + ")";
         return "";
@@ -116,6 +134,15 @@ void beginRunRecording(const char* chosen, uint32_t seed) {
     std::string problem;
     runRecording = startRecordingInFolder(recordingFolder(), seed, problem);
     if (!problem.empty()) std::fprintf(stderr, "dusklin: %s; this run is not recorded\n", problem.c_str());
+}
+
+void resumeRunRecording(const std::string& log, long replayed) {
+    if (resumeRecording(log.c_str(), replayed)) {
+        runRecording = log;
+        return;
+    }
+    std::fprintf(stderr, "dusklin: cannot record on into '%s' (%s); this run is recorded no further\n",
+                 log.c_str(), recordingOpenProblem().c_str());
 }
 
 void reportRecordingFailure() {

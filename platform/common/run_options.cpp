@@ -1,5 +1,9 @@
 #include "platform/common/run_options.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -21,43 +25,81 @@ const char runKeysHelp[] =
     "  aids: Ctrl+A show all, Ctrl+D all lit, Ctrl+V only what is seen, Ctrl+S reveal the map,\n"
     "        Ctrl+C forget it, Ctrl+W take all the gold, Ctrl+keypad +/- life\n";
 
-void printRunOptionsHelp(const char* program) {
+// The window programs' own keys, which never reach the game.
+static const char windowKeysHelp[] =
+    "Window: Ctrl+keypad * and / zoom in and out (whole scales; the window keeps its size and the\n"
+    "  game gets fewer or more cells), F11 or Alt+Enter fullscreen on and off\n";
+
+static const char* usageLine(RunProgram kind) {
+    return kind == RunProgram::window
+               ? "[--seed N] [--record FILE | --no-record] [--fullscreen] [KEYLOG | --continue [FILE]]"
+               : "[--seed N] [--record FILE | --no-record] [KEYLOG]";
+}
+
+void printRunOptionsHelp(const char* program, RunProgram kind) {
     const std::string folder = recordingFolder().string();
+    std::printf("usage: %s %s\n", program, usageLine(kind));
+    if (kind == RunProgram::window)
+        std::fputs(
+            "  --continue [FILE]\n"
+            "                 replay the newest kept recording (or FILE) at once and play on live from\n"
+            "                 its last key, the Esc that quit left out, recording on into the same file\n"
+            "  --fullscreen   start fullscreen (F11 or Alt+Enter switches)\n"
+            "  --events KEYLOG\n"
+            "                 print the log's events as JSON, with no window (see the README)\n",
+            stdout);
     std::printf(
-        "usage: %s [--seed N] [--record FILE | --no-record] [KEYLOG]\n"
         "  KEYLOG         play back a recorded key log, one recorded key per key press\n"
         "  --seed N       start the first game from seed N (0 to 4294967295)\n"
         "  --record FILE  record this run as a key log in FILE (or set DUSKLIN_RECORD=FILE)\n"
         "  --no-record    keep no recording of this run; DUSKLIN_NO_RECORD=1 keeps only a chosen\n"
         "                 file; otherwise every run that is not a playback is kept, the newest %zu, in\n"
         "                 %s\n"
+        "                 named by date, time and seed (dusklin-2026-12-22-083644-seed1234.log)\n"
         "  --help         show this text\n"
         "  --version      show the version\n",
-        program, keptRecordings,
+        keptRecordings,
         folder.empty() ? "(no folder: neither XDG_DATA_HOME nor HOME is set)" : folder.c_str());
+}
+
+void printWindowHelp() {
+    printRunOptionsHelp("dusklin", RunProgram::window);
+    std::fputs(runKeysHelp, stdout);
+    std::fputs(windowKeysHelp, stdout);
+    std::fflush(stdout);
 }
 
 namespace {
 
 const char* programName = "";
+RunProgram programKind = RunProgram::terminal;
 
 // A refused command line: what was wrong, then the accepted form.
 int refuse(const std::string& problem) {
     std::fprintf(stderr, "%s: %s\n", programName, problem.c_str());
-    std::fprintf(stderr,
-                 "usage: %s [--seed N] [--record FILE | --no-record] [KEYLOG]; %s --help tells more\n",
-                 programName, programName);
+    std::fprintf(stderr, "usage: %s %s; %s --help tells more\n", programName, usageLine(programKind),
+                 programName);
     return 2;
+}
+
+bool isHelp(const std::string& arg) {
+#ifdef _WIN32
+    if (arg == "/?") return true;
+#endif
+    return arg == "--help";
 }
 
 }  // namespace
 
-int parseRunOptions(int argc, char** argv, const char* program, void (*printHelp)(), RunOptions& options) {
+int parseRunOptions(int argc, char** argv, const char* program, RunProgram kind, void (*printHelp)(),
+                    RunOptions& options) {
     programName = program;
+    programKind = kind;
+    const bool window = kind == RunProgram::window;
     bool haveKeyLog = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help") {
+        if (isHelp(arg)) {
             printHelp();
             return 0;
         }
@@ -77,6 +119,10 @@ int parseRunOptions(int argc, char** argv, const char* program, void (*printHelp
             options.recordFile = argv[++i];
         } else if (arg == "--no-record") {
             options.noRecord = true;
+        } else if (window && arg == "--continue") {
+            options.continueRun = true;
+        } else if (window && arg == "--fullscreen") {
+            options.fullscreen = true;
         } else if (arg.empty() || arg[0] == '-') {
             return refuse("unknown option '" + arg + "'");
         } else if (haveKeyLog) {
@@ -89,6 +135,10 @@ int parseRunOptions(int argc, char** argv, const char* program, void (*printHelp
     }
     if (options.recordFile && options.noRecord)
         return refuse("--record FILE and --no-record ask for opposite things");
+    if (options.continueRun && options.haveSeed)
+        return refuse("--seed cannot go with --continue, which starts from the seed of the log it continues");
+    if (options.continueRun && options.recordFile)
+        return refuse("--record cannot go with --continue, which records on into the log it continues");
     if (haveKeyLog && options.haveSeed)
         return refuse("--seed cannot go with a key log, which starts from the seed it holds");
     // A recording made during a playback would miss the replayed keys, so it could not replay.
@@ -104,7 +154,11 @@ uint32_t firstSeedOrClockMs() {
         firstSeed.reset();
         return seed;
     }
+#ifdef _WIN32
+    return uint32_t(GetTickCount64());
+#else
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
     return uint32_t(uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u);
+#endif
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The command line the Linux window and the terminal take alike:
+// The command line the window programs and the terminal take alike:
 //   PROGRAM [--seed N] [--record FILE | --no-record] [KEYLOG]
-// and the first game's seed it may give.
+// where the windows take [--fullscreen] and --continue [FILE] too; and the first game's seed it
+// may give.
 #include <cstdint>
 #include <optional>
 
@@ -11,17 +12,25 @@ struct RunOptions {
     bool noRecord = false;
     bool haveSeed = false;
     uint32_t seed = 0;
+    bool continueRun = false;  // keyLog, if any, is the log to continue
+    bool fullscreen = false;
 };
 
+// Which program's command line: the windows' has the window options.
+enum class RunProgram { window, terminal };
+
 // The options' part of --help: the usage line, each option, and where runs are kept.
-void printRunOptionsHelp(const char* program);
+void printRunOptionsHelp(const char* program, RunProgram kind);
 // The game's keys in short, as every front end with a keyboard has them.
 extern const char runKeysHelp[];
+// The window programs' --help: the options, the game's keys and the window's own.
+void printWindowHelp();
 
 // Reads the options of program (its name in messages); --help calls printHelp. Returns -1 to go
-// on, otherwise the exit status: 0 after --help or --version, 2 for a refused command line,
-// which is told on standard error with the accepted form.
-int parseRunOptions(int argc, char** argv, const char* program, void (*printHelp)(), RunOptions& options);
+// on, otherwise the exit status: 0 after --help or --version (and /? on Windows), 2 for a
+// refused command line, which is told on standard error with the accepted form.
+int parseRunOptions(int argc, char** argv, const char* program, RunProgram kind, void (*printHelp)(),
+                    RunOptions& options);
 
 // The seed --seed gave, which the first reading of the clock answers instead of the time. That
 // relies on gameMain being the clock's only caller, asking once, for the first game's seed.

@@ -5,11 +5,31 @@
 #endif
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "console/cells.h"
 #include "console/font_texture.h"
 #include "console/frame.h"
+
+ScaledDrawable drawable;
+
+void setDrawableSize(int width, int height) {
+    drawable.width = width;
+    drawable.height = height;
+    const GameArea& area = drawable.area = gameArea(drawable.chosenScale, width, height);
+    if (area.width > 0 && area.height > 0)
+        glViewport(0, area.bottom, area.width * area.scale, area.height * area.scale);
+}
+
+bool zoomBy(int step) {
+    const int largest = fittingScale(1000, drawable.width, drawable.height);
+    const int next = std::clamp(drawable.area.scale + step, 1, largest);
+    if (next == drawable.area.scale) return false;
+    drawable.chosenScale = next;
+    setDrawableSize(drawable.width, drawable.height);
+    return true;
+}
 
 void setFixedGlState() {
     glDisable(GL_DITHER);

@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include "platform/common/window_scale.h"
 
 extern SDL_Window* window;
 
@@ -15,8 +18,20 @@ const char* windowTitle();
 void beginRun();
 // On X11: a wakeup event that reaches a window already destroyed is no error of the game's.
 void keepStaleWakeupsHarmless();
-// Sets the client size and the viewport, as the window's first size report does.
+// On X11, from before the first window: an X error of a GLX request calls refused, which tells
+// why, and ends the program with status 1.
+void watchGlErrors(void (*refused)(const std::string& why));
+// Whether a window manager runs that can make a window fullscreen; where none does (a bare X
+// server), the shell does it itself.
+bool windowManagerRuns(SDL_Window* window);
+// Borderless over the whole display, or back to the window it was.
+void setFullscreen(bool on);
+// Sets the drawable's size, and from it and the scale the game's size and the viewport, as the
+// window's first size report does.
 void setClientSize(int width, int height);
-// Pixels of the frame just drawn, before it is swapped to the screen: bottom row first,
-// blue-green-red, rows padded to 4 bytes, as a bitmap file holds them.
-std::vector<uint8_t> readFramePixels(int width, int height);
+// Whether a paint was asked for, forgetting the request: a replay that is not shown builds the
+// frames it asks for itself.
+bool takeRedrawRequest();
+// The game's pixels of the frame just drawn in area, before it is swapped to the screen: bottom
+// row first, blue-green-red, rows padded to 4 bytes, as a bitmap file holds them.
+std::vector<uint8_t> readFramePixels(const GameArea& area);

@@ -14,29 +14,63 @@
 #include "console/vk.h"
 #include "platform/common/recordings.h"
 #include "platform/common/run_options.h"
+#include "platform/common/window_scale.h"
 #include "platform/opengl/gl_frame.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/shell.h"
 
 SDL_Window* window = nullptr;
 static std::string title = "Roguelike";
-static int width = 1, height = 1;
+// The game's size, in its own pixels.
+static const int &width = drawable.area.width, &height = drawable.area.height;
 static bool redrawPending = false, quitPending = false;
 // What isKeyDown reports: the keys held and the modifiers as of the event being handled.
 static bool held[256];
 static Uint16 eventModifiers = 0;
 
-void setClientSize(int w, int h) {
-    width = w;
-    height = h;
-    if (width > 0 && height > 0) glViewport(0, 0, width, height);
+void setClientSize(int w, int h) { setDrawableSize(w, h); }
+
+// Without a window manager, fullscreen is a borderless window over the whole display, and the
+// window's place and size before it are kept to go back to.
+static bool ownFullscreen = false;
+static SDL_Rect windowed;
+
+static void setOwnFullscreen(bool on) {
+    if (on) {
+        SDL_Rect display;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) != 0) return;
+        SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, display.x, display.y);
+        SDL_SetWindowSize(window, display.w, display.h);
+    } else {
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowSize(window, windowed.w, windowed.h);
+        SDL_SetWindowPosition(window, windowed.x, windowed.y);
+    }
+    ownFullscreen = on;
+}
+
+void setFullscreen(bool on) {
+    if (!windowManagerRuns(window)) {
+        setOwnFullscreen(on);
+        return;
+    }
+    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        std::fprintf(stderr, "dusklin: cannot switch fullscreen %s (%s)\n", on ? "on" : "off",
+                     SDL_GetError());
+}
+
+static void toggleFullscreen() {
+    setFullscreen(!(ownFullscreen || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0));
 }
 
 static void paintFrame() {
     drawFrame(width, height);
     // The back buffer is gone after the swap, so the frame is read first.
     std::vector<uint8_t> pixels;
-    if (frameCaptureOn) pixels = readFramePixels(width, height);
+    if (frameCaptureOn) pixels = readFramePixels(drawable.area);
     SDL_GL_SwapWindow(window);
     redrawPending = false;
     if (frameCaptureOn)
@@ -59,7 +93,25 @@ static void resized() {
     SDL_FilterEvents(notExposed, nullptr);
 }
 
+// The window's own keys, taken before the game sees them; none of them is a game key.
+static bool windowKey(const SDL_KeyboardEvent& key) {
+    const SDL_Scancode code = key.keysym.scancode;
+    const Uint16 mod = key.keysym.mod;
+    const bool ctrl = (mod & KMOD_CTRL) != 0, alt = (mod & KMOD_ALT) != 0;
+    const bool fullscreenKey =
+        code == SDL_SCANCODE_F11 ||
+        (alt && !ctrl && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER));
+    const bool zoomKey = ctrl && (code == SDL_SCANCODE_KP_MULTIPLY || code == SDL_SCANCODE_KP_DIVIDE);
+    if (!fullscreenKey && !zoomKey) return false;
+    if (key.type != SDL_KEYDOWN) return true;
+    if (fullscreenKey && !key.repeat) toggleFullscreen();
+    // A new scale keeps the window's size, so the game gets fewer or more cells.
+    if (zoomKey && zoomBy(code == SDL_SCANCODE_KP_MULTIPLY ? 1 : -1)) redrawPending = true;
+    return true;
+}
+
 static void handleKeyEvent(const SDL_KeyboardEvent& key) {
+    if (windowKey(key)) return;
     const int vk = virtualKeyOf(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
     const bool down = key.type == SDL_KEYDOWN;
     eventModifiers = key.keysym.mod;
@@ -128,6 +180,11 @@ void setWindowTitle(const char* text) {
 }
 const char* windowTitle() { return title.c_str(); }
 void requestRedraw() { redrawPending = true; }
+bool takeRedrawRequest() {
+    const bool pending = redrawPending;
+    redrawPending = false;
+    return pending;
+}
 void requestQuit() { quitPending = true; }
 
 bool isKeyDown(int virtualKey) {

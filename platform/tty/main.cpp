@@ -34,7 +34,7 @@ static const char ctrlHelp[] =
     "                                               %s waits, and %s again or Esc lets it go\n";
 
 static void printUsage() {
-    printRunOptionsHelp("dusklin-tty");
+    printRunOptionsHelp("dusklin-tty", RunProgram::terminal);
     std::printf(terminalHelp, minimumColumns, minimumRows);
     std::fputs(runKeysHelp, stdout);
     const char* p = prefixKeyName;
@@ -50,7 +50,8 @@ void beginRun() {
 
 int main(int argc, char** argv) {
     RunOptions options;
-    if (int status = parseRunOptions(argc, argv, "dusklin-tty", printUsage, options); status >= 0)
+    if (int status = parseRunOptions(argc, argv, "dusklin-tty", RunProgram::terminal, printUsage, options);
+        status >= 0)
         return status;
     if (const std::string problem = playbackProblem(options.keyLog); !problem.empty())
         std::fprintf(stderr, "dusklin-tty: %s\n", problem.c_str());

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,29 +12,49 @@
 #include "console/font_texture.h"
 #include "game/keylog.h"
 #include "game/state.h"
+#include "platform/common/continue_run.h"
 #include "platform/common/recordings.h"
+#include "platform/common/run_events_file.h"
+#include "platform/common/run_options.h"
+#include "platform/common/window_scale.h"
 #include "platform/opengl/gl_frame.h"
 #include "platform/win32/shell.h"
 
-void beginRun() {
-    // The command line is the playback log's path, so a recording is asked for by the environment.
-    // It starts once gameMain has started the first game, whose seed it needs.
-    beginRunRecording(nullptr, currentSeed);
+static RunOptions runOptions;
+static std::string continuedLogPath;
+
+// A continued run is played to its last key before the window shows.
+void beginRun() { beginWindowRun(runOptions, continuedLogPath, takeRedrawRequest); }
+
+// A program of the Windows subsystem has no standard output or error of its own unless they
+// were redirected; started from a console, it writes to that console's.
+static void findStandardStreams() {
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE), error = GetStdHandle(STD_ERROR_HANDLE);
+    const bool haveOutput = output && output != INVALID_HANDLE_VALUE;
+    const bool haveError = error && error != INVALID_HANDLE_VALUE;
+    if ((haveOutput && haveError) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    if (!haveOutput) std::freopen("CONOUT$", "w", stdout);
+    if (!haveError) std::freopen("CONOUT$", "w", stderr);
 }
 
-// A program of the Windows subsystem has no standard error of its own unless it was redirected;
-// started from a console, it writes to that console's.
-static void findStandardError() {
-    const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
-    if (handle && handle != INVALID_HANDLE_VALUE) return;
-    if (AttachConsole(ATTACH_PARENT_PROCESS)) std::freopen("CONOUT$", "w", stderr);
-}
-
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     LARGE_INTEGER frequency;
     if (!QueryPerformanceFrequency(&frequency)) return -1;
-    findStandardError();
-    if (const std::string problem = playbackProblem(commandLine); !problem.empty())
+    findStandardStreams();
+    if (__argc == 3 && std::string(__argv[1]) == "--events") {
+        const int status = printRunEvents("dusklin", __argv[2]);
+        std::fflush(stderr);
+        return status;
+    }
+    RunOptions options;
+    if (int status = parseRunOptions(__argc, __argv, "dusklin", RunProgram::window, printWindowHelp, options);
+        status >= 0) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        return status;
+    }
+    if (options.continueRun) findContinuedLog(options, continuedLogPath);
+    if (const std::string problem = playbackProblem(options.keyLog); !problem.empty())
         std::fprintf(stderr, "dusklin: %s\n", problem.c_str());
 
     WNDCLASSEXA windowClass = {};
@@ -46,9 +67,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     windowClass.lpszClassName = "Roguelike Console";
     RegisterClassExA(&windowClass);
 
-    RECT outer = {0, 0, 64 * cellWidth(), 48 * cellHeight()};
-    AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
-    const int outerWidth = outer.right - outer.left, outerHeight = outer.bottom - outer.top;
+    // The start window at the largest whole scale that fits the work area, frame and all.
+    RECT frame = {0, 0, 0, 0}, work = {0, 0, startWidth, startHeight};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const int frameWidth = frame.right - frame.left, frameHeight = frame.bottom - frame.top;
+    const int scale = startScale(work.right - work.left - frameWidth, work.bottom - work.top - frameHeight);
+    drawable.chosenScale = scale;
+    const int outerWidth = startWidth * scale + frameWidth, outerHeight = startHeight * scale + frameHeight;
     const int x = (GetSystemMetrics(SM_CXSCREEN) - outerWidth) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - outerHeight) / 2;
     window = CreateWindowExA(0, "Roguelike Console", windowTitle(), WS_OVERLAPPEDWINDOW, x, y, outerWidth,
@@ -64,14 +90,24 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     format.iPixelType = PFD_TYPE_RGBA;
     format.cColorBits = 24;
     format.iLayerType = PFD_MAIN_PLANE;
-    SetPixelFormat(deviceContext, ChoosePixelFormat(deviceContext, &format), &format);
-    HGLRC glContext = wglCreateContext(deviceContext);
-    wglMakeCurrent(deviceContext, glContext);
+    const int pixelFormat = ChoosePixelFormat(deviceContext, &format);
+    HGLRC glContext = nullptr;
+    if (!pixelFormat || !SetPixelFormat(deviceContext, pixelFormat, &format) ||
+        !(glContext = wglCreateContext(deviceContext)) || !wglMakeCurrent(deviceContext, glContext)) {
+        std::fprintf(stderr, "dusklin: no OpenGL to draw the window with (Windows error %lu)\n",
+                     GetLastError());
+        if (glContext) wglDeleteContext(glContext);
+        ReleaseDC(window, deviceContext);
+        return 1;
+    }
 
     setFixedGlState();
     const unsigned int fontTexture = buildFontTexture();  // stays bound for the whole run
 
-    const int result = gameMain(commandLine);
+    if (options.fullscreen) setFullscreen(window, true);
+    runOptions = options;
+    if (options.haveSeed) firstSeed = options.seed;
+    const int result = gameMain(options.keyLog);
 
     deleteFontTexture(fontTexture);
     wglMakeCurrent(nullptr, nullptr);

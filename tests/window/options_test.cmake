@@ -11,14 +11,15 @@ function(expect status pattern)
   endif()
 endfunction()
 
-expect(0 "^usage: dusklin \\[--seed N\\] \\[--record FILE \\| --no-record\\] \\[KEYLOG\\]" --help)
+set(usage "usage: dusklin \\[--seed N\\] \\[--record FILE \\| --no-record\\] \\[--fullscreen\\] \\[KEYLOG \\| --continue \\[FILE\\]\\]")
+expect(0 "^${usage}\n" --help)
 # The keys in short: both families, acting, lock picking, new game and restart.
 expect(0 "7 8 9 U O J K L.*keypad 5 +or I.*Ctrl with a direction.*digits 1-9.*Ctrl\\+N new game.*Ctrl\\+R" --help)
 expect(0 "^dusklin [0-9]+\\.[0-9]+\\.[0-9]+\n$" --version)
 # refused(PATTERN ARGS...): status 2, and standard error names the fault on its first line,
 # then gives the accepted form.
 function(refused pattern)
-  expect(2 "^dusklin: ${pattern}[^\n]*\nusage: dusklin \\[--seed N\\] \\[--record FILE \\| --no-record\\] \\[KEYLOG\\]" ${ARGN})
+  expect(2 "^dusklin: ${pattern}[^\n]*\n${usage}; dusklin --help tells more\n$" ${ARGN})
 endfunction()
 
 refused("unknown option '--bogus'" --bogus)
@@ -32,6 +33,9 @@ refused("more than one key log given: 'one.log' and 'two.log'" one.log two.log)
 refused("--seed cannot go with a key log, which starts from the seed it holds" --seed 5 one.log)
 refused("--record cannot go with a key log: a run that is played back is not recorded again" --record out.log one.log)
 refused("--record FILE and --no-record ask for opposite things" --record out.log --no-record)
+refused("--seed cannot go with --continue, which starts from the seed of the log it continues" --continue --seed 5)
+refused("--record cannot go with --continue, which records on into the log it continues" --record out.log --continue one.log)
+refused("more than one key log given: 'one.log' and 'two.log'" --continue one.log two.log)
 
 # A recording named before a bad option is not made, nor is the folder of kept recordings.
 set(scratch ${CMAKE_CURRENT_BINARY_DIR}/options-scratch)
@@ -48,5 +52,7 @@ foreach(bad --bogus "--seed;x" "one.log;two.log" --no-record)
 endforeach()
 file(REMOVE_RECURSE ${scratch})
 
-# --help names the folder the runs are kept in, from the environment.
-expect(0 "--no-record .*the newest 50, in\n +/data home/dusklin/recordings\n" --help)
+# --help names the folder the runs are kept in, from the environment, and how they are named;
+# and the window's own keys.
+expect(0 "--no-record .*the newest 50, in\n +/data home/dusklin/recordings\n +named by date, time and seed" --help)
+expect(0 "Ctrl\\+keypad \\* and / zoom in and out.*F11 or Alt\\+Enter fullscreen" --help)

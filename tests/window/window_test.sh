@@ -3,7 +3,8 @@
 # display, gets real key presses, writes its frames and recordings, and is closed.
 #
 #   window_test.sh CASE FRONT     CASE: window | keys | frames | resize | endings | replays |
-#                                       messages | recordings | hostile (or prefix)
+#                                       messages | recordings | hostile | scale | fullscreen |
+#                                       continue | help | nogl (or prefix)
 #                                 FRONT: sdl | wine
 #
 # Environment: DUSKLIN (the Linux program), DUSKLIN_EXE (the Windows program), DUSKLIN_REPLAY_EXE
@@ -18,6 +19,7 @@ WINDOW_WAIT=20 # seconds for the window to appear; Wine's first start takes long
 [ "$FRONT" = wine ] && WINDOW_WAIT=90
 
 XVFB_PID=""
+WM_PID=""
 PROGRAM_PID=""
 # The last program started, and where its standard error goes; both outlive its end.
 LAST_PROGRAM=""
@@ -43,7 +45,9 @@ fail() {
 }
 cleanup() {
     [ -n "$PROGRAM_PID" ] && kill "$PROGRAM_PID" 2>/dev/null
-    [ "$FRONT" = wine ] && wineserver -k 2>/dev/null
+    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
+    # The next Wine test must not meet this server on its way out: -k only asks it to end.
+    [ "$FRONT" = wine ] && { wineserver -k 2>/dev/null; wineserver -w 2>/dev/null; }
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
     wait 2>/dev/null
 }
@@ -68,9 +72,12 @@ export ASAN_OPTIONS=detect_leaks=0
 # client leaves and drops the connections still in their setup: a program starting just as an
 # xdotool call or the program before it quits would find no display. -audit 4 logs each client's
 # coming and going, for the failure message.
+# SCREEN is the screen's size; XVFB_ARGS are more options for the server.
+SCREEN=1280x1024
+XVFB_ARGS=()
 start_display() {
     rm -f display.txt
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -audit 4 3>display.txt 2>xvfb.log &
+    Xvfb "${XVFB_ARGS[@]}" -displayfd 3 -screen 0 "${SCREEN}x24" -nolisten tcp -noreset -audit 4 3>display.txt 2>xvfb.log &
     XVFB_PID=$!
     for _ in $(seq 300); do
         [ -s display.txt ] && break
@@ -615,7 +622,11 @@ case_recordings() {
     play_and_quit
     local first
     first=$(recordings)
-    [[ "$first" =~ ^dusklin-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}\.log$ ]] || fail "recordings kept: $first"
+    [[ "$first" =~ ^dusklin-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}-seed([0-9]+)\.log$ ]] || fail "recordings kept: $first"
+    # The name's seed is the one in the log's header.
+    local seed=${BASH_REMATCH[1]}
+    [ "$(bytes "$FOLDER/$first" | cut -d' ' -f5-8)" = "$((seed & 255)) $((seed >> 8 & 255)) $((seed >> 16 & 255)) $((seed >> 24))" ] ||
+        fail "the name's seed $seed is not the header's: $(bytes "$FOLDER/$first" | cut -d' ' -f5-8)"
     [ "$(bytes "$FOLDER/$first" | cut -d' ' -f1-4)" = "0 0 0 0" ] || fail "recording version: $(bytes "$FOLDER/$first")"
     [ "$(bytes "$FOLDER/$first" 8)" = "32 32 27" ] || fail "recorded keys: $(bytes "$FOLDER/$first" 8)"
 
@@ -661,6 +672,251 @@ case_recordings() {
     expect_said "^dusklin: cannot make the recordings folder '.*recordings' \(.+\); this run is not recorded$"
 }
 
+# client_size: the found window's client area, WIDTHxHEIGHT.
+client_size() { xwininfo -id "$WINDOW" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+
+# wait_size SIZE: the client area must become SIZE within 10 s.
+wait_size() {
+    local size
+    for _ in $(seq 40); do
+        size=$(client_size)
+        [ "$size" = "$1" ] && return 0
+        sleep 0.25
+    done
+    fail "client area $size, expected $1"
+}
+
+# headless_frame NAME SIZE KEYS: the headless program's capture of the last of KEYS (F3 first)
+# from the game of seed 4711 in a window of SIZE, as ../headless/NAME.bmp.
+headless_frame() {
+    mkdir -p "../headless/$1"
+    (cd "../headless/$1" && "$HEADLESS" --seed 4711 --size "$2" --keys "$3" >out.txt 2>&1) ||
+        fail "the headless program failed: $(cat "../headless/$1/out.txt")"
+    local last
+    last=$(cd "../headless/$1" && ls dusklin*.bmp | tail -1)
+    [ -n "$last" ] || fail "the headless program wrote no frame for $3 at $2"
+    mv "../headless/$1/$last" "../headless/$1.bmp"
+}
+
+# wait_frame NAME EXPECTED: the window must write capture file NAME, as large as the headless
+# frame EXPECTED, and it must be that frame byte for byte.
+wait_frame() {
+    wait_file "$1" "$(stat -c %s "$2")"
+    sleep 0.3
+    same_frame "$2" "$1"
+}
+
+# On a large screen the window opens at the largest whole scale at which its 64 x 48 cells fit;
+# Ctrl+keypad * and / zoom in and out while the window keeps its size, and the game gets fewer or
+# more cells. Every frame captured is in the game's pixels, the headless program's of the game's
+# size; the zoom keys are never recorded.
+case_scale() {
+    SCREEN=2560x1600
+    mkdir headless window
+    cd window || exit 1
+    start_display
+    start_program --seed 4711 --record ../scaled.log
+    find_window
+    [ "$(client_size)" = 2048x1536 ] || fail "client area $(client_size) on a 2560x1600 screen, expected 2048x1536 (2x)"
+    headless_frame double 1024x768 "F3 SPACE"
+    headless_frame triple 682x512 "F3 SPACE"
+    headless_frame single 2048x1536 "F3 SPACE"
+    xdotool key F3 space || fail "xdotool failed"
+    wait_frame dusklin0000.bmp ../headless/double.bmp
+    xdotool key ctrl+KP_Multiply || fail "xdotool failed"
+    wait_frame dusklin0001.bmp ../headless/triple.bmp
+    # 3x is the largest that leaves the game 480 rows of its pixels: another zoom in does nothing.
+    xdotool key ctrl+KP_Multiply ctrl+KP_Divide || fail "xdotool failed"
+    wait_frame dusklin0002.bmp ../headless/double.bmp
+    xdotool key ctrl+KP_Divide || fail "xdotool failed"
+    wait_frame dusklin0003.bmp ../headless/single.bmp
+    xdotool key ctrl+KP_Divide || fail "xdotool failed"  # 1x is the smallest
+    sleep 1
+    [ "$(count_frames)" = 4 ] || fail "zooming past the scales painted: $(ls dusklin*.bmp | tail -1)"
+    [ "$(client_size)" = 2048x1536 ] || fail "zooming changed the window to $(client_size)"
+    xdotool key F3 Escape || fail "xdotool failed"
+    wait_exit 0
+    [ "$(bytes ../scaled.log 8)" = "114 32 114 27" ] || fail "recorded keys: $(bytes ../scaled.log 8)"
+}
+
+# F11 and Alt+Enter switch fullscreen, over the whole screen, and --fullscreen starts that way;
+# the window goes back to its size, and neither key is recorded. On a bare X server the program
+# does it itself; under a window manager (openbox) the window manager does, asked for it.
+case_fullscreen() {
+    mkdir headless window
+    cd window || exit 1
+    headless_frame screen 1280x1024 "F3 SPACE"
+    headless_frame window 1024x768 "F3 SPACE"
+    local manager
+    for manager in none openbox; do
+        start_display
+        if [ "$manager" = openbox ]; then
+            openbox --sm-disable >openbox.log 2>&1 &
+            WM_PID=$!
+            for _ in $(seq 100); do
+                xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+                sleep 0.1
+            done
+            xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start: $(cat openbox.log)"
+        fi
+        rm -f dusklin*.bmp
+        start_program --seed 4711 --record ../full.log --fullscreen
+        find_window
+        wait_size 1280x1024
+        xdotool key F3 space || fail "xdotool failed"
+        wait_frame dusklin0000.bmp ../headless/screen.bmp
+        xdotool key F11 || fail "xdotool failed"
+        wait_size 1024x768
+        sleep 1
+        same_frame ../headless/window.bmp "$(ls dusklin*.bmp | tail -1)"
+        xdotool key alt+Return || fail "xdotool failed"
+        wait_size 1280x1024
+        if [ "$manager" = openbox ] && [ "$FRONT" = sdl ]; then
+            xprop -id "$WINDOW" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
+                fail "under openbox the window is not fullscreen: $(xprop -id "$WINDOW" _NET_WM_STATE)"
+        fi
+        sleep 1
+        same_frame ../headless/screen.bmp "$(ls dusklin*.bmp | tail -1)"
+        xdotool key alt+KP_Enter || fail "xdotool failed"
+        wait_size 1024x768
+        xdotool key F3 Escape || fail "xdotool failed"
+        wait_exit 0
+        [ "$(bytes ../full.log 8)" = "114 32 114 27" ] || fail "$manager: recorded keys: $(bytes ../full.log 8)"
+        [ -n "$WM_PID" ] && kill "$WM_PID" && wait "$WM_PID" 2>/dev/null
+        WM_PID=""
+        [ "$FRONT" = wine ] && { wineserver -k 2>/dev/null; wineserver -w 2>/dev/null; }
+        kill "$XVFB_PID" && wait "$XVFB_PID" 2>/dev/null
+        XVFB_PID=""
+    done
+}
+
+# seed_bytes SEED: a key log header's seed, as bytes prints it.
+seed_bytes() { echo "$(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255))"; }
+
+# --continue replays the newest kept recording at once and plays on live from its last key: the
+# Esc that quit is left out, the keys go on into the same file, and the game is where it was, as
+# the headless program has it. Without a recording to continue, that is said and a new game is
+# played and kept. --continue FILE continues a chosen log, however long.
+case_continue() {
+    start_display
+    recordings_folder
+    rm -rf "$DUSKLIN_DIR"
+    mkdir headless window
+    cd window || exit 1
+    start_program --continue
+    find_window
+    xdotool key --delay 40 space Down Down ctrl+Down Right Escape || fail "xdotool failed"
+    wait_exit 0
+    expect_said "^dusklin: no kept recording to continue in '.*recordings'; a new game starts instead$"
+    local kept
+    kept=$(recordings)
+    [ "$(echo "$kept" | wc -w)" = 1 ] || fail "recordings kept: $kept"
+    local log=$FOLDER/$kept
+    local seed=$(($(bytes "$log" | cut -d' ' -f5) + 256 * $(bytes "$log" | cut -d' ' -f6) +
+        65536 * $(bytes "$log" | cut -d' ' -f7) + 16777216 * $(bytes "$log" | cut -d' ' -f8)))
+    [ "$(bytes "$log" 8)" = "32 40 40 17 40 39 27" ] || fail "recorded keys: $(bytes "$log" 8)"
+
+    start_program --continue
+    find_window
+    xdotool key F3 Left || fail "xdotool failed"
+    (cd ../headless && "$HEADLESS" --seed "$seed" --keys "SPACE DOWN DOWN Ctrl+DOWN RIGHT F3 LEFT" >out.txt 2>&1) ||
+        fail "the headless program failed: $(cat ../headless/out.txt)"
+    wait_frame dusklin0000.bmp ../headless/dusklin0000.bmp
+    xdotool key F3 Escape || fail "xdotool failed"
+    wait_exit 0
+    [ "$(recordings)" = "$kept" ] || fail "continuing kept another recording: $(recordings)"
+    [ "$(bytes "$log" 8)" = "32 40 40 17 40 39 114 37 114 27" ] || fail "the continued recording holds: $(bytes "$log" 8)"
+
+    # A guard's words, placed by the unseen replay for no window, and then for this one.
+    "$HEADLESS" --seed 1 --keys "DOWN DOWN DOWN ESCAPE" --write-log ../spoken.log >../headless/spoken.txt 2>&1 ||
+        fail "the headless program failed: $(cat ../headless/spoken.txt)"
+    rm -f dusklin*.bmp ../headless/dusklin*.bmp
+    start_program --continue ../spoken.log
+    find_window
+    xdotool key F3 84 || fail "xdotool failed" # keypad 5 without NumLock: CLEAR
+    (cd ../headless && "$HEADLESS" --seed 1 --keys "DOWN DOWN DOWN F3 CLEAR" --state spoken.json >out.txt 2>&1) ||
+        fail "the headless program failed: $(cat ../headless/out.txt)"
+    grep -q '"text":"Halt!' ../headless/spoken.json || fail "the keys no longer lead to the guard's words"
+    wait_frame dusklin0000.bmp ../headless/dusklin0000.bmp
+    xdotool key Escape || fail "xdotool failed"
+    wait_exit 0
+
+    # A long run of some thousand keys, continued from a file named.
+    local keys=() i
+    for i in $(seq 250); do keys+=(LEFT LEFT UP CLEAR RIGHT RIGHT DOWN CLEAR); done
+    "$HEADLESS" --seed 5 --keys "${keys[*]} ESCAPE" --write-log ../long.log >../headless/long.txt 2>&1 ||
+        fail "the headless program failed: $(cat ../headless/long.txt)"
+    rm -f dusklin*.bmp ../headless/dusklin*.bmp
+    start_program --continue ../long.log
+    find_window
+    xdotool key F3 Up || fail "xdotool failed"
+    (cd ../headless && "$HEADLESS" --seed 5 --keys "${keys[*]} F3 UP" >out.txt 2>&1) ||
+        fail "the headless program failed: $(cat ../headless/out.txt)"
+    wait_frame dusklin0000.bmp ../headless/dusklin0000.bmp
+    xdotool key Escape || fail "xdotool failed"
+    wait_exit 0
+    [ "$(bytes ../long.log | cut -d' ' -f5-8)" = "$(seed_bytes 5)" ] || fail "the long log's header changed"
+    [ "$(bytes ../long.log 2008)" = "114 38 27" ] || fail "the long log ends: $(bytes ../long.log 2008)"
+    [ "$(stat -c %s ../long.log)" = $((8 + 2000 + 3)) ] || fail "the long log has $(stat -c %s ../long.log) bytes"
+}
+
+# Where a display has no OpenGL for the window (a server without GLX, or one that refuses the
+# indirect GLX that is all a program reaches over ssh -X), one line says so and names the programs
+# that play without it, and the program ends with status 1. Windows has only the window to play in.
+case_nogl() {
+    local how hows=(no-glx indirect)
+    [ "$FRONT" = wine ] && hows=(no-glx)
+    for how in "${hows[@]}"; do
+        if [ "$how" = no-glx ]; then
+            XVFB_ARGS=(-extension GLX)
+        else
+            XVFB_ARGS=()
+        fi
+        start_display
+        if [ "$how" = indirect ]; then
+            LIBGL_ALWAYS_INDIRECT=1 start_program --no-record
+        else
+            start_program --no-record
+        fi
+        wait_exit 1
+        [ "$(wc -l <program.err)" = 1 ] || fail "$how: more than one line: $(cat program.err)"
+        if [ "$FRONT" = wine ]; then
+            expect_said "^dusklin: no OpenGL to draw the window with \(.+\)$"
+        else
+            expect_said "^dusklin: no OpenGL to draw the window with on this display \(.+\); [^ ]*dusklin-tty plays the game in this terminal, and [^ ]*dusklin-headless without one \(see their --help\)$"
+        fi
+        kill "$XVFB_PID" && wait "$XVFB_PID" 2>/dev/null
+        XVFB_PID=""
+    done
+}
+
+# The Windows program prints the Linux program's usage for --help and for /?, and starts no game.
+case_help() {
+    start_display
+    local form
+    for form in --help '/?'; do
+        LAST_PROGRAM="wine dusklin.exe $form" PROGRAM_ERR=$PWD/help.err
+        timeout 60 wine "$DUSKLIN_EXE" "$form" >help.out 2>help.err
+        local status=$?
+        [ "$status" = 0 ] || fail "dusklin.exe $form ended with status $status"
+        tr -d '\r' <help.out | grep -q '^usage: dusklin \[--seed N\] \[--record FILE | --no-record\] \[--fullscreen\] \[KEYLOG | --continue \[FILE\]\]$' ||
+            fail "dusklin.exe $form printed: $(head -3 help.out)"
+        # All but the folder, which is the system's own, is the Linux program's text.
+        if [ -x "$DUSKLIN" ]; then
+            diff <(tr -d '\r' <help.out | grep -v -i 'recordings$') <("$DUSKLIN" --help | grep -v 'recordings$') >help.diff ||
+                fail "dusklin.exe $form differs from dusklin --help: $(cat help.diff)"
+        fi
+    done
+    [ ! -e "$WORK/dusklin0000.bmp" ] || fail "a game was played"
+    # --events prints what the headless program's --events writes, with no window.
+    LAST_PROGRAM="wine dusklin.exe --events" PROGRAM_ERR=$PWD/events.err
+    timeout 60 wine "$DUSKLIN_EXE" --events "$GOLDEN_DIR/knockout.log" >events.out 2>events.err ||
+        fail "dusklin.exe --events ended with status $?"
+    tr -d '\r' <events.out | cmp -s - "$GOLDEN_DIR/knockout.events.json" ||
+        fail "dusklin.exe --events printed: $(head -5 events.out)"
+    [ ! -e "$WORK/dusklin0000.bmp" ] || fail "a game was played"
+}
+
 # A fresh Wine prefix, made once before the Wine tests: its first start takes a while.
 case_prefix() {
     start_display
@@ -679,6 +935,11 @@ replays) case_replays ;;
 messages) case_messages ;;
 recordings) case_recordings ;;
 hostile) case_hostile ;;
+scale) case_scale ;;
+fullscreen) case_fullscreen ;;
+continue) case_continue ;;
+help) case_help ;;
+nogl) case_nogl ;;
 *) fail "unknown case $CASE" ;;
 esac
 echo "ok ($FRONT $CASE)"
