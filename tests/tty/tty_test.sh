@@ -25,10 +25,17 @@ cd "$WORK" || exit 1
 export XDG_DATA_HOME="$WORK/data"
 export ASAN_OPTIONS=detect_leaks=0
 
-# A tmux server of the case's own, gone at the end whatever happens.
-SERVER="dusklin-$CASE-$$"
+# A tmux server of the case's own for each start, gone at the end whatever happens. A server
+# whose last session was just killed is still on its way out, and a new session asked of it
+# fails ("server exited unexpectedly"), so each start asks a new one.
+STARTS=0
+SERVER="dusklin-$CASE-$$-$STARTS"
 tmx() { tmux -L "$SERVER" -f /dev/null "$@"; }
-trap 'tmx kill-server 2>/dev/null' EXIT
+kill_servers() {
+    local n
+    for n in $(seq 0 "$STARTS"); do tmux -L "dusklin-$CASE-$$-$n" kill-server 2>/dev/null; done
+}
+trap kill_servers EXIT
 
 # wait_until WHAT COMMAND...: polls until COMMAND succeeds, or fails the case after WAIT seconds.
 wait_until() {
@@ -62,7 +69,9 @@ start() {
         echo 'exec sleep 1000'
     } >run.sh
     rm -f go status.txt stty.txt
-    tmx kill-session -t game 2>/dev/null
+    tmx kill-server 2>/dev/null
+    STARTS=$((STARTS + 1))
+    SERVER="dusklin-$CASE-$$-$STARTS"
     tmx new-session -d -s game -x "$COLS" -y "$ROWS" "sh run.sh" || fail "tmux would not start"
     # As a user's configuration has it, before the program asks for extended keys.
     tmx set -s extended-keys "${EXTENDED_KEYS:-on}"
