@@ -10,9 +10,9 @@
 #include "game/keylog.h"
 #include "game/lifecycle.h"
 #include "game/state.h"
+#include "game/state_digest.h"
 #include "tests/game_reset.h"
 #include "tests/key_driver.h"
-#include "game/state_digest.h"
 #include "view/view.h"
 
 namespace fs = std::filesystem;

@@ -9,8 +9,8 @@
 
 #include "console/vk.h"
 #include "game/state.h"
-#include "tests/game_reset.h"
 #include "game/state_digest.h"
+#include "tests/game_reset.h"
 #include "world/population.h"
 
 namespace fs = std::filesystem;
