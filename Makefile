@@ -14,9 +14,9 @@ BUILD_PACKAGES  = g++ make cmake ninja-build pkg-config libgtest-dev libgmock-de
                   libpng-dev nlohmann-json3-dev libsdl2-dev libgl-dev libx11-dev libncurses-dev \
                   libpqxx-dev libboost-dev libsqlite3-dev libssl-dev
 # The store tests start their own PostgreSQL from the server package's programs; the server's
-# HTTP tests and make load are Python scripts.
+# HTTP tests and make load are Python scripts, their WebSocket clients Debian's python3-websockets.
 TEST_PACKAGES   = g++-mingw-w64-x86-64 xvfb xauth xdotool x11-utils wine wine64 imagemagick tmux \
-                  postgresql python3
+                  postgresql python3 python3-websockets
 # The terminal's direct-colour entries (xterm-direct, tmux-direct) for 24-bit colour.
 PLAY_PACKAGES   = ncurses-term
 # Only the benchmark compares the path finder with another A*; nothing else links it.

@@ -398,8 +398,8 @@ private:
     // The hello, the header and the keys from `from` on; false when from is past them.
     bool catchUpLocked(const Run& run, const std::shared_ptr<Peer>& spectator, int32_t from) {
         if (from < 0 || from > run.entry.keys) return false;
-        Json hello = liveJson(run.entry);
-        hello.insert(hello.begin(), {"type", "hello"});
+        Json hello{{"type", "hello"}};
+        hello.update(liveJson(run.entry));
         spectator->send(textMessage(hello), true, true);
         spectator->send(std::make_shared<const std::string>(run.log.substr(0, keyLogHeaderSize)), false, true);
         if (from < run.entry.keys)
