@@ -285,14 +285,17 @@ private:
         if (error == http::error::body_limit) return tooLarge();
         if (error) return closeOnError(error);
         const Request& req = parser_->get();
-        if (beast::websocket::is_upgrade(req) && (targetPath() == "/api/live" || targetPath().starts_with("/api/live/"))) {
-            if (!parser_->is_done()) return sendError(http::status::bad_request, "a WebSocket request has no body", true);
+        if (beast::websocket::is_upgrade(req) &&
+            (targetPath() == "/api/live" || targetPath().starts_with("/api/live/"))) {
+            if (!parser_->is_done())
+                return sendError(http::status::bad_request, "a WebSocket request has no body", true);
             auto query = parseQuery(targetQuery());
             if (!query) return sendError(http::status::bad_request, "a malformed query", true);
             // The connection is the live run's or the spectator's from here on.
             return startLive(shared_.live, std::move(stream_), parser_->release(), address_, *query);
         }
-        if (req.method() == http::verb::post && (targetPath() == "/api/runs" || liveSubmission(targetPath()))) {
+        if (req.method() == http::verb::post &&
+            (targetPath() == "/api/runs" || liveSubmission(targetPath()))) {
             if (const int wait = shared_.rateLimit.retryAfter(address_)) {
                 auto res = errorResponse(http::status::too_many_requests,
                                          "more than " + std::to_string(shared_.config.submitsPerMinute) +

@@ -96,9 +96,8 @@ public:
         });
     }
     void finish(websocket::close_code code, std::string why) {
-        asio::post(ws_.get_executor(), [self = shared_from_this(), code, why = std::move(why)] {
-            self->closeWith(code, why);
-        });
+        asio::post(ws_.get_executor(),
+                   [self = shared_from_this(), code, why = std::move(why)] { self->closeWith(code, why); });
     }
 
     virtual void start(http::request<http::string_body> request) = 0;
@@ -167,18 +166,21 @@ private:
         if (over_) return;
         if (out_.empty()) {
             if (closeAfter_)
-                ws_.async_close(*closeAfter_, [self = shared_from_this()](beast::error_code) { self->end(); });
+                ws_.async_close(*closeAfter_,
+                                [self = shared_from_this()](beast::error_code) { self->end(); });
             return;
         }
         writing_ = true;
         ws_.text(out_.front().text);
-        ws_.async_write(asio::buffer(*out_.front().frame), [self = shared_from_this()](beast::error_code e, std::size_t) {
-            self->writing_ = false;
-            if (e) return self->end();
-            if (!self->out_.front().catchUp) self->queued_ -= self->out_.front().frame->size();
-            self->out_.pop_front();
-            self->writeNext();
-        });
+        ws_.async_write(asio::buffer(*out_.front().frame),
+                        [self = shared_from_this()](beast::error_code e, std::size_t) {
+                            self->writing_ = false;
+                            if (e) return self->end();
+                            if (!self->out_.front().catchUp)
+                                self->queued_ -= self->out_.front().frame->size();
+                            self->out_.pop_front();
+                            self->writeNext();
+                        });
     }
 };
 
@@ -186,7 +188,8 @@ private:
 
 class LiveHub {
 public:
-    LiveHub(asio::io_context& io, Store& store, const LiveLimits& limits) : io_(io), store_(store), limits_(limits) {}
+    LiveHub(asio::io_context& io, Store& store, const LiveLimits& limits)
+        : io_(io), store_(store), limits_(limits) {}
 
     const LiveLimits& limits() const { return limits_; }
     Store& store() { return store_; }
@@ -248,7 +251,8 @@ public:
     }
 
     // Adds a spectator from key `from` on; empty, or why not.
-    std::string watch(const std::shared_ptr<Peer>& spectator, int64_t id, int32_t from, std::shared_ptr<Run>& out) {
+    std::string watch(const std::shared_ptr<Peer>& spectator, int64_t id, int32_t from,
+                      std::shared_ptr<Run>& out) {
         std::shared_ptr<Run> run;
         {
             std::lock_guard lock(mutex_);
@@ -282,12 +286,15 @@ public:
         if (run->entry.ended) return "live run " + std::to_string(id) + " has just ended";
         if (from > run->entry.keys) return pastTheEnd(*run, from);
         std::erase_if(run->spectators, [](const std::weak_ptr<Peer>& s) { return s.expired(); });
-        if (int(run->spectators.size()) >= limits_.watchersPerRun || run->entry.watchers >= limits_.watchersPerRun)
+        if (int(run->spectators.size()) >= limits_.watchersPerRun ||
+            run->entry.watchers >= limits_.watchersPerRun)
             return "live run " + std::to_string(id) + " has " + std::to_string(limits_.watchersPerRun) +
                    " watchers already";
         run->spectators.push_back(spectator);
-        if (!store_.sharesLive()) run->entry.watchers = int32_t(run->spectators.size());
-        else ++run->entry.watchers;  // until the store's count comes back
+        if (!store_.sharesLive())
+            run->entry.watchers = int32_t(run->spectators.size());
+        else
+            ++run->entry.watchers;  // until the store's count comes back
         catchUpLocked(*run, spectator, from);
         out = run;
         return "";
@@ -301,7 +308,8 @@ public:
                 std::lock_guard lock(mutex_);
                 run->entry.watchers = total;
             } catch (const std::exception& e) {
-                logLine("cannot count the watchers of live run " + std::to_string(run->entry.id) + ": " + e.what());
+                logLine("cannot count the watchers of live run " + std::to_string(run->entry.id) + ": " +
+                        e.what());
             }
         }
         std::lock_guard lock(mutex_);
@@ -401,10 +409,11 @@ private:
         Json hello{{"type", "hello"}};
         hello.update(liveJson(run.entry));
         spectator->send(textMessage(hello), true, true);
-        spectator->send(std::make_shared<const std::string>(run.log.substr(0, keyLogHeaderSize)), false, true);
+        spectator->send(std::make_shared<const std::string>(run.log.substr(0, keyLogHeaderSize)), false,
+                        true);
         if (from < run.entry.keys)
-            spectator->send(std::make_shared<const std::string>(le32(uint32_t(from)) +
-                                                                run.log.substr(run.offsets[std::size_t(from)])),
+            spectator->send(std::make_shared<const std::string>(
+                                le32(uint32_t(from)) + run.log.substr(run.offsets[std::size_t(from)])),
                             false, true);
         return true;
     }
@@ -545,15 +554,16 @@ private:
         }
         if (!run_) {
             if (data.size() < std::size_t(keyLogHeaderSize))
-                return closeWith(websocket::close_code::bad_payload, "not a key log: shorter than its 8-byte header");
+                return closeWith(websocket::close_code::bad_payload,
+                                 "not a key log: shorter than its 8-byte header");
             const int32_t version = int32_t(uint32_t(static_cast<unsigned char>(data[0])) |
                                             uint32_t(static_cast<unsigned char>(data[1])) << 8 |
                                             uint32_t(static_cast<unsigned char>(data[2])) << 16 |
                                             uint32_t(static_cast<unsigned char>(data[3])) << 24);
             if (version != keyLogVersion)
-                return closeWith(websocket::close_code::bad_payload,
-                                 "not a key log: version " + std::to_string(version) + ", not " +
-                                     std::to_string(keyLogVersion));
+                return closeWith(websocket::close_code::bad_payload, "not a key log: version " +
+                                                                         std::to_string(version) + ", not " +
+                                                                         std::to_string(keyLogVersion));
             std::size_t bad = 0;
             if (countRecords(std::string_view(data).substr(keyLogHeaderSize), bad) < 0)
                 return notRecords(bad + keyLogHeaderSize);
@@ -564,8 +574,10 @@ private:
                 return closeWith(websocket::close_code::internal_error, "the server cannot start a live run");
             }
             const std::string id = std::to_string(run_->entry.id);
-            send(textMessage(Json{{"type", "live"}, {"id", run_->entry.id}, {"watch", "http://" + host_ + "/watch/" + id}}),
-                 true);
+            send(
+                textMessage(Json{
+                    {"type", "live"}, {"id", run_->entry.id}, {"watch", "http://" + host_ + "/watch/" + id}}),
+                true);
             data.erase(0, keyLogHeaderSize);
         }
         if (!data.empty()) {
@@ -573,13 +585,15 @@ private:
             const int count = countRecords(data, bad);
             if (count < 0) return notRecords(bad);
             if (run_->log.size() + data.size() > std::size_t(maxPlaybackBytes))
-                return closeWith(websocket::close_code::too_big,
-                                 "the log would be longer than " + std::to_string(maxPlaybackBytes) + " bytes");
+                return closeWith(
+                    websocket::close_code::too_big,
+                    "the log would be longer than " + std::to_string(maxPlaybackBytes) + " bytes");
             try {
                 hub_.append(run_, data, count, turns_);
             } catch (const std::exception& e) {
                 logLine(std::string("cannot store live keys: ") + e.what());
-                return closeWith(websocket::close_code::internal_error, "the server cannot keep the live run");
+                return closeWith(websocket::close_code::internal_error,
+                                 "the server cannot keep the live run");
             }
         }
         read();
@@ -670,7 +684,6 @@ std::optional<std::pair<LiveEntry, std::string>> liveRunOf(LiveHub& hub, int64_t
 
 void startLive(LiveHub& hub, beast::tcp_stream stream, http::request<http::string_body> request,
                const std::string& address, const std::map<std::string, std::string>& query) {
-
     const auto t = request.target();
     const std::string_view target(t.data(), t.size());
     const std::string_view path = target.substr(0, target.find('?'));

@@ -30,7 +30,7 @@
 
 struct LiveLimits {
     int watchersPerRun = 1000;
-    int runsPerAddress = 4;  // live at once, from one client address
+    int runsPerAddress = 4;       // live at once, from one client address
     int spectatorBufferKb = 256;  // sent to a spectator but not yet taken; past it he is dropped
 };
 
@@ -46,5 +46,5 @@ nlohmann::ordered_json liveJson(const LiveEntry& entry);
 // Takes over a connection whose request asks for a WebSocket: /api/live?name=NAME for a player,
 // /api/live/ID[?from=N] for a spectator.
 void startLive(LiveHub& hub, boost::beast::tcp_stream stream,
-               boost::beast::http::request<boost::beast::http::string_body> request, const std::string& address,
-               const std::map<std::string, std::string>& query);
+               boost::beast::http::request<boost::beast::http::string_body> request,
+               const std::string& address, const std::map<std::string, std::string>& query);

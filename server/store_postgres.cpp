@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <sstream>
-#include <thread>
 #include <memory>
 #include <mutex>
 #include <pqxx/pqxx>
 #include <span>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -110,7 +110,9 @@ std::string hexOf(const std::string& bytes) {
 
 std::optional<std::string> bytesOfHex(std::string_view text) {
     if (text.size() % 2) return std::nullopt;
-    auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
     std::string bytes;
     for (std::size_t i = 0; i < text.size(); i += 2) {
         const int hi = digit(text[i]), lo = digit(text[i + 1]);
@@ -329,8 +331,8 @@ struct PostgresStore final : Store {
         withConnection(
             [&](pqxx::connection& c) {
                 pqxx::work tx(c);
-                tx.exec_params("INSERT INTO live_keys (run_id, first, records) VALUES ($1, $2, $3)", id, first,
-                               pqxx::binarystring(records));
+                tx.exec_params("INSERT INTO live_keys (run_id, first, records) VALUES ($1, $2, $3)", id,
+                               first, pqxx::binarystring(records));
                 tx.exec_params("UPDATE live_runs SET keys = $2, turns = $3 WHERE id = $1", id, first + count,
                                turns);
                 tx.exec_params("SELECT pg_notify($1, $2)", liveChannel, payload);
@@ -358,8 +360,8 @@ struct PostgresStore final : Store {
         return withConnection([&](pqxx::connection& c) -> std::optional<std::pair<LiveEntry, std::string>> {
             // One snapshot: the batches read are those the run's keys count, even as it ends.
             pqxx::transaction<pqxx::repeatable_read, pqxx::read_only> tx(c);
-            const pqxx::result r =
-                tx.exec_params(std::string("SELECT ") + liveColumns + ", log FROM live_runs WHERE id = $1", id);
+            const pqxx::result r = tx.exec_params(
+                std::string("SELECT ") + liveColumns + ", log FROM live_runs WHERE id = $1", id);
             if (r.empty()) return std::nullopt;
             std::pair<LiveEntry, std::string> run(readLive(r[0]), pqxx::binarystring(r[0][8]).str());
             for (const pqxx::row& k :
@@ -374,8 +376,8 @@ struct PostgresStore final : Store {
         return withConnection([&](pqxx::connection& c) {
             pqxx::read_transaction tx(c);
             std::vector<LiveEntry> runs;
-            for (const pqxx::row& r :
-                 tx.exec(std::string("SELECT ") + liveColumns + " FROM live_runs WHERE ended IS NULL ORDER BY id"))
+            for (const pqxx::row& r : tx.exec(std::string("SELECT ") + liveColumns +
+                                              " FROM live_runs WHERE ended IS NULL ORDER BY id"))
                 runs.push_back(readLive(r));
             return runs;
         });
@@ -385,8 +387,8 @@ struct PostgresStore final : Store {
         return withConnection([&](pqxx::connection& c) {
             pqxx::work tx(c);
             const pqxx::result r = tx.exec_params(
-                "UPDATE live_runs SET watchers = GREATEST(0, watchers + $2) WHERE id = $1 RETURNING watchers", id,
-                delta);
+                "UPDATE live_runs SET watchers = GREATEST(0, watchers + $2) WHERE id = $1 RETURNING watchers",
+                id, delta);
             const int32_t total = r.empty() ? 0 : r[0][0].as<int32_t>();
             tx.exec_params("SELECT pg_notify($1, $2)", liveChannel,
                            "w " + std::to_string(id) + " " + std::to_string(total));
@@ -398,7 +400,9 @@ struct PostgresStore final : Store {
     int32_t liveRunsOf(const std::string& address) override {
         return withConnection([&](pqxx::connection& c) {
             pqxx::read_transaction tx(c);
-            return tx.exec_params("SELECT count(*) FROM live_runs WHERE address = $1 AND ended IS NULL", address)[0][0]
+            return tx
+                .exec_params("SELECT count(*) FROM live_runs WHERE address = $1 AND ended IS NULL",
+                             address)[0][0]
                 .as<int32_t>();
         });
     }
@@ -417,7 +421,8 @@ struct PostgresStore final : Store {
                     lost = false;
                     while (!stopping) c.await_notification(0, 200000);
                 } catch (const std::exception& e) {
-                    std::fprintf(stderr, "dusklin-server: the live runs' listener: %s\n", firstLine(e.what()).c_str());
+                    std::fprintf(stderr, "dusklin-server: the live runs' listener: %s\n",
+                                 firstLine(e.what()).c_str());
                     lost = true;
                     std::this_thread::sleep_for(std::chrono::seconds(1));
                 }
