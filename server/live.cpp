@@ -62,6 +62,13 @@ void addOffsets(const std::string& log, std::size_t at, std::vector<uint32_t>& o
     }
 }
 
+// A key log's header words, little-endian.
+uint32_t wordAt(std::string_view bytes, std::size_t at) {
+    uint32_t word = 0;
+    for (int i = 3; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(bytes[at + std::size_t(i)]);
+    return word;
+}
+
 std::string le32(uint32_t v) {
     std::string s(4, '\0');
     for (int i = 0; i < 4; ++i) s[std::size_t(i)] = char(v >> (8 * i));
@@ -196,10 +203,7 @@ public:
 
     std::shared_ptr<Run> begin(const std::shared_ptr<Peer>& player, const std::string& name,
                                const std::string& address, const std::string& header) {
-        const uint32_t seed = uint32_t(static_cast<unsigned char>(header[4])) |
-                              uint32_t(static_cast<unsigned char>(header[5])) << 8 |
-                              uint32_t(static_cast<unsigned char>(header[6])) << 16 |
-                              uint32_t(static_cast<unsigned char>(header[7])) << 24;
+        const uint32_t seed = wordAt(header, 4);
         auto run = std::make_shared<Run>();
         run->entry.id = store_.liveStart(name, address, header, seed);
         run->entry.name = name;
@@ -556,10 +560,7 @@ private:
             if (data.size() < std::size_t(keyLogHeaderSize))
                 return closeWith(websocket::close_code::bad_payload,
                                  "not a key log: shorter than its 8-byte header");
-            const int32_t version = int32_t(uint32_t(static_cast<unsigned char>(data[0])) |
-                                            uint32_t(static_cast<unsigned char>(data[1])) << 8 |
-                                            uint32_t(static_cast<unsigned char>(data[2])) << 16 |
-                                            uint32_t(static_cast<unsigned char>(data[3])) << 24);
+            const int32_t version = int32_t(wordAt(data, 0));
             if (version != keyLogVersion)
                 return closeWith(websocket::close_code::bad_payload, "not a key log: version " +
                                                                          std::to_string(version) + ", not " +

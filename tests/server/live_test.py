@@ -284,10 +284,12 @@ def case_slow_spectator(db):
             fast = Spectator(s, run_id)
             await fast.connect()
             wait_for("two watchers", lambda: s.json("GET", f"/api/live/{run_id}")[1]["watchers"] == 2)
+            # The reading spectator takes each batch before the next comes, however busy the
+            # machine: only the other one falls behind.
             batch = bytes([NUMPAD5]) * 1000
-            for _ in range(600):
+            for i in range(600):
                 await player.keys(batch)
-            await fast.receive_until(600000)
+                await fast.receive_until(1000 * (i + 1))
             check(len(fast.keys) == 600000, f"the reading spectator got {len(fast.keys)} keys")
             wait_for("the slow spectator dropped", lambda: s.json("GET", f"/api/live/{run_id}")[1]["watchers"] == 1)
             got = 0
