@@ -97,7 +97,7 @@ async def play(port):
 
 
 def measure(title, player_port, spectator_port, spectators):
-    processes = min(spectators, 8)
+    processes = min(spectators, 16)
     ready = multiprocessing.Semaphore(0)
     results = multiprocessing.Queue()
     ids = multiprocessing.Queue()
@@ -137,38 +137,8 @@ def measure(title, player_port, spectator_port, spectators):
 
 
 def main():
-        ws, run_id = await play(player_port, None, multiprocessing.Queue())
-        shares = [spectators // processes + (1 if i < spectators % processes else 0) for i in range(processes)]
-        workers = [multiprocessing.Process(target=spectator_process, args=(spectator_port, run_id, n, ready, results))
-                   for n in shares]
-        for w in workers:
-            w.start()
-        for _ in workers:
-            await asyncio.get_running_loop().run_in_executor(None, ready.acquire)
-        await asyncio.sleep(0.5)
-        sent = []
-        for _ in range(KEYS):
-            sent.append(time.monotonic())
-            await ws.send(bytes([WAIT]))
-            await asyncio.sleep(INTERVAL)
-        gathered = []
-        for _ in workers:
-            gathered.extend(await asyncio.get_running_loop().run_in_executor(None, results.get))
-        for w in workers:
-            w.join()
-        await ws.close()
-        return sent, gathered
-
-    sent, gathered = asyncio.run(main())
-    latencies = sorted((times[k] - sent[k]) * 1000 for times in gathered for k in range(len(times)))
-    complete = sum(1 for times in gathered if len(times) == KEYS)
-    p99 = latencies[min(len(latencies) - 1, int(0.99 * len(latencies)))]
-    print(f"{title}: {spectators} spectators ({complete} got all {KEYS} keys), key-to-spectator latency "
-          f"median {statistics.median(latencies):.2f} ms, p99 {p99:.2f} ms")
-
-
-def main():
     work = tempfile.mkdtemp(prefix="dusklin-live-load.", dir=os.environ.get("LOAD_DIR"))
+    os.chmod(work, 0o755)  # the cluster may belong to another user (pg_cluster.sh)
     cluster = os.path.join(work, "pg")
     servers = []
     try:
