@@ -286,8 +286,16 @@ public:
             // News of keys heard before the mirror was there went unheeded; the store has them.
             resync(run);
         }
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         if (run->entry.ended) return "live run " + std::to_string(id) + " has just ended";
+        // Its last spectator here left meanwhile, which took it off the map: back it goes, and
+        // what was announced while it was off is read again.
+        bool missed = false;
+        if (!run->here) {
+            const auto [r, fresh] = runs_.emplace(id, run);
+            missed = fresh;
+            run = r->second;
+        }
         if (from > run->entry.keys) return pastTheEnd(*run, from);
         std::erase_if(run->spectators, [](const std::weak_ptr<Peer>& s) { return s.expired(); });
         if (int(run->spectators.size()) >= limits_.watchersPerRun ||
@@ -301,6 +309,8 @@ public:
             ++run->entry.watchers;  // until the store's count comes back
         catchUpLocked(*run, spectator, from);
         out = run;
+        lock.unlock();
+        if (missed) resync(run);
         return "";
     }
 
