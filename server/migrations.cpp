@@ -61,7 +61,9 @@ CREATE TABLE live_runs (
     turns    INTEGER NOT NULL DEFAULT 0,
     watchers INTEGER NOT NULL DEFAULT 0,
     started  TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')),
-    ended    TEXT
+    ended    TEXT,
+    instance_pid   INTEGER,
+    instance_start TEXT
 );
 CREATE TABLE live_keys (
     run_id  INTEGER NOT NULL REFERENCES live_runs (id),
@@ -82,7 +84,9 @@ CREATE TABLE live_runs (
     turns    INTEGER NOT NULL DEFAULT 0,
     watchers INTEGER NOT NULL DEFAULT 0,
     started  TIMESTAMPTZ NOT NULL DEFAULT now(),
-    ended    TIMESTAMPTZ
+    ended    TIMESTAMPTZ,
+    instance_pid   INTEGER,
+    instance_start TIMESTAMPTZ
 );
 CREATE TABLE live_keys (
     run_id  BIGINT NOT NULL REFERENCES live_runs (id),

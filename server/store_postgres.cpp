@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -152,6 +153,11 @@ constexpr const char* liveColumns =
     "id, name, seed, keys, turns, watchers, to_char(started AT TIME ZONE 'UTC', "
     "'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), ended IS NOT NULL";
 
+// A live run's instance still has its session, or never told one.
+constexpr const char* instanceAlive =
+    "(instance_pid IS NULL OR EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = live_runs.instance_pid "
+    "AND a.backend_start = live_runs.instance_start))";
+
 LiveEntry readLive(const pqxx::row& r) {
     LiveEntry e;
     e.id = r[0].as<int64_t>();
@@ -181,6 +187,12 @@ struct PostgresStore final : Store {
     std::atomic<bool> stopping = false;
     std::thread listener;
     std::function<void(const LiveNews&)> heard;
+    // This instance, as the database knows it: its listening session's pid and start. A run
+    // played here carries them; once that session is gone, so is the instance, and the run ends.
+    std::mutex instanceMutex;
+    std::condition_variable instanceKnown;
+    int32_t instancePid = 0;
+    std::string instanceStart;
 
     ~PostgresStore() override {
         stopping = true;
@@ -313,9 +325,18 @@ struct PostgresStore final : Store {
                       uint32_t seed) override {
         return withConnection([&](pqxx::connection& c) {
             pqxx::work tx(c);
+            int32_t pid = 0;
+            std::string start;
+            {
+                std::unique_lock lock(instanceMutex);
+                instanceKnown.wait_for(lock, std::chrono::seconds(10), [&] { return instancePid != 0; });
+                pid = instancePid;
+                start = instanceStart;
+            }
             const pqxx::result r = tx.exec_params(
-                "INSERT INTO live_runs (name, address, seed, log) VALUES ($1, $2, $3, $4) RETURNING id", name,
-                address, int64_t{seed}, pqxx::binarystring(header));
+                "INSERT INTO live_runs (name, address, seed, log, instance_pid, instance_start) "
+                "VALUES ($1, $2, $3, $4, NULLIF($5, 0), NULLIF($6, '')::timestamptz) RETURNING id",
+                name, address, int64_t{seed}, pqxx::binarystring(header), pid, start);
             tx.commit();
             return r[0][0].as<int64_t>();
         });
@@ -407,6 +428,50 @@ struct PostgresStore final : Store {
         });
     }
 
+    // The listening session stands for this instance; after a new one, the runs played here move
+    // over to it.
+    void becomeInstance(pqxx::connection& c) {
+        pqxx::work tx(c);
+        const pqxx::row me =
+            tx.exec1("SELECT pid, backend_start::text FROM pg_stat_activity WHERE pid = pg_backend_pid()");
+        std::lock_guard lock(instanceMutex);
+        if (instancePid != 0)
+            tx.exec_params(
+                "UPDATE live_runs SET instance_pid = $1, instance_start = $2::timestamptz "
+                "WHERE ended IS NULL AND instance_pid = $3 AND instance_start = $4::timestamptz",
+                me[0].as<int32_t>(), me[1].as<std::string>(), instancePid, instanceStart);
+        tx.commit();
+        instancePid = me[0].as<int32_t>();
+        instanceStart = me[1].as<std::string>();
+        instanceKnown.notify_all();
+    }
+
+    // Runs whose instance died end as a player's leaving ends them: the keys stored so far are
+    // their log, and every instance hears of it.
+    void endOrphans() {
+        try {
+            withConnection([&](pqxx::connection& c) {
+                pqxx::work tx(c);
+                const pqxx::result ended = tx.exec(
+                    std::string(
+                        "UPDATE live_runs SET ended = now(), watchers = 0, log = log || "
+                        "COALESCE((SELECT string_agg(k.records, ''::bytea ORDER BY k.first) FROM live_keys k "
+                        "WHERE k.run_id = live_runs.id), ''::bytea) "
+                        "WHERE id IN (SELECT id FROM live_runs WHERE ended IS NULL AND NOT ") +
+                    instanceAlive + " FOR UPDATE SKIP LOCKED) RETURNING id");
+                for (const pqxx::row& r : ended) {
+                    tx.exec_params("DELETE FROM live_keys WHERE run_id = $1", r[0].as<int64_t>());
+                    tx.exec_params("SELECT pg_notify($1, $2)", liveChannel, "e " + r[0].as<std::string>());
+                }
+                tx.commit();
+                return 0;
+            });
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "dusklin-server: cannot end the live runs of a stopped instance: %s\n",
+                         e.what());
+        }
+    }
+
     // A connection of its own that only listens. After it was lost, news of id 0 says that
     // anything may have been missed meanwhile.
     void listenLive(std::function<void(const LiveNews&)> h) override {
@@ -417,9 +482,17 @@ struct PostgresStore final : Store {
                 try {
                     pqxx::connection c(url);
                     NewsReceiver receiver(c, heard);
+                    becomeInstance(c);
                     if (lost) heard(LiveNews{});
                     lost = false;
-                    while (!stopping) c.await_notification(0, 200000);
+                    auto swept = std::chrono::steady_clock::now();
+                    while (!stopping) {
+                        c.await_notification(0, 200000);
+                        if (std::chrono::steady_clock::now() - swept >= std::chrono::seconds(2)) {
+                            endOrphans();
+                            swept = std::chrono::steady_clock::now();
+                        }
+                    }
                 } catch (const std::exception& e) {
                     std::fprintf(stderr, "dusklin-server: the live runs' listener: %s\n",
                                  firstLine(e.what()).c_str());

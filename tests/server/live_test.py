@@ -364,6 +364,36 @@ def case_live_two_instances(db):
         b.stop()
 
 
+def case_live_instance_dies(db):
+    # The player's instance killed: its run ends on the other as a player's leaving ends it, with
+    # the keys stored so far as its log, and no longer counts against the player's address.
+    a = Server(db)
+    b = Server(db, "--live-runs-per-address", "1")
+    try:
+        async def run():
+            player = Player(a, "Cy")
+            run_id = await player.start(header(5), bytes([NUMPAD5]) * 3)
+            watcher = Spectator(b, run_id)
+            await watcher.connect()
+            await player.keys(bytes([NUMPAD5]) * 2)
+            await watcher.receive_until(5)
+            await refused(url(b, "/api/live?name=Cy"), [header(6)], 1008, "at most 1 live runs")
+            a.kill9()
+            code, _ = await asyncio.wait_for(watcher.until_closed(), 60)
+            check(code == 1000 and watcher.ended == {"type": "end", "keys": 5}, f"{code} {watcher.ended}")
+            check(b.json("GET", "/api/live")[1] == [], "the dead instance's run is still listed")
+            status, _, kept = b.request("GET", f"/api/live/{run_id}/log")
+            check(status == 200 and kept == header(5) + bytes([NUMPAD5]) * 5, f"the kept log: {kept}")
+            again = Player(b, "Cy")
+            await again.start(header(6))
+            await again.ws.close()
+
+        asyncio.run(run())
+    finally:
+        a.stop()
+        b.stop()
+
+
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
 
 
