@@ -14,9 +14,9 @@ BUILD_PACKAGES  = g++ make cmake ninja-build pkg-config libgtest-dev libgmock-de
                   libpng-dev nlohmann-json3-dev libsdl2-dev libgl-dev libx11-dev libncurses-dev \
                   libpqxx-dev libboost-dev libsqlite3-dev libssl-dev
 # The store tests start their own PostgreSQL from the server package's programs; the server's
-# HTTP tests and make load are Python scripts.
+# HTTP tests and make load are Python scripts, their WebSocket clients Debian's python3-websockets.
 TEST_PACKAGES   = g++-mingw-w64-x86-64 xvfb xauth xdotool x11-utils wine wine64 imagemagick tmux unzip \
-                  openbox postgresql python3
+                  openbox postgresql python3 python3-websockets
 # The terminal's direct-colour entries (xterm-direct, tmux-direct) for 24-bit colour.
 PLAY_PACKAGES   = ncurses-term
 # Only the benchmark compares the path finder with another A*; nothing else links it.
@@ -54,7 +54,7 @@ help:
 	@echo "make play-web       build the browser page and serve it on 127.0.0.1 (PORT=$(PORT))"
 	@echo "make serve          build the page and dusklin-server and serve them on 127.0.0.1:8080 with SQLite (SERVE_ARGS=\"--listen HOST:PORT\")"
 	@echo "make bench          the benchmark figures, on the release build, and the page's in Chromium"
-	@echo "make load           the server's figures: verified runs a second, one replay against the headless program, 64 clients' latency"
+	@echo "make load           the server's figures: verified runs a second, one replay against the headless program, 64 clients' latency, live keys' latency to 1 to 1000 spectators"
 	@echo "make fuzz           run each fuzz target for FUZZ_SECONDS ($(FUZZ_SECONDS)) in the clang build $(FUZZ)/ (-j3: side by side)"
 	@echo "make soak           play SOAK_KEYS ($(SOAK_KEYS)) random keys with the invariants checked after each"
 	@echo "make format         clang-format over the sources"
@@ -172,10 +172,12 @@ bench: bench-packages release web-test-driver
 serve: web release
 	$(RELEASE)/server/dusklin-server --page $(WEB)/page $(SERVE_ARGS)
 
-# The server's figures on the release build, printed: nothing here passes or fails by time.
+# The server's figures on the release build, printed: nothing here passes or fails by time. The
+# live runs' figures start a PostgreSQL cluster of their own for the two instances.
 load: release
-	@tools/install-packages python3
+	@tools/install-packages python3 python3-websockets postgresql
 	python3 bench/server_load.py $(RELEASE)
+	python3 bench/live_load.py $(RELEASE)
 
 # make play ARGS="--seed 42" or ARGS="run.log" passes ARGS to the game. Without a display the
 # window would open nowhere, so the game is played in the terminal instead, and that is said first.

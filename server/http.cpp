@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "server/live.h"
 #include "server/runs.h"
 #include "server/verdict_json.h"
 
@@ -134,7 +136,11 @@ struct Shared {
     Verifiers& verifiers;
     RateLimit rateLimit;
     fs::path pageRoot;  // canonical; empty when there is no page
+    LiveHub& live;
 };
+
+// POST /api/live/ID/submit: a live run's log, submitted as a run.
+std::optional<int64_t> liveSubmission(std::string_view path);
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -279,7 +285,17 @@ private:
         if (error == http::error::body_limit) return tooLarge();
         if (error) return closeOnError(error);
         const Request& req = parser_->get();
-        if (req.method() == http::verb::post && targetPath() == "/api/runs") {
+        if (beast::websocket::is_upgrade(req) &&
+            (targetPath() == "/api/live" || targetPath().starts_with("/api/live/"))) {
+            if (!parser_->is_done())
+                return sendError(http::status::bad_request, "a WebSocket request has no body", true);
+            auto query = parseQuery(targetQuery());
+            if (!query) return sendError(http::status::bad_request, "a malformed query", true);
+            // The connection is the live run's or the spectator's from here on.
+            return startLive(shared_.live, std::move(stream_), parser_->release(), address_, *query);
+        }
+        if (req.method() == http::verb::post &&
+            (targetPath() == "/api/runs" || liveSubmission(targetPath()))) {
             if (const int wait = shared_.rateLimit.retryAfter(address_)) {
                 auto res = errorResponse(http::status::too_many_requests,
                                          "more than " + std::to_string(shared_.config.submitsPerMinute) +
@@ -389,12 +405,35 @@ private:
                 return sendError(http::status::method_not_allowed, "use POST");
             return submit(*query);
         }
+        if (const auto id = liveSubmission(path)) {
+            if (req.method() != http::verb::post)
+                return sendError(http::status::method_not_allowed, "use POST");
+            return submitLive(*id);
+        }
         if (path.starts_with("/api/") && !get) return sendError(http::status::method_not_allowed, "use GET");
         if (path == "/api/daily") {
             const std::string date = todayUtc();
             return send(jsonResponse(http::status::ok, Json{{"date", date}, {"seed", dailySeed(date)}}));
         }
         if (path == "/api/scores") return scores(*query);
+        if (path == "/api/live") return send(jsonResponse(http::status::ok, liveList(shared_.live)));
+        if (path.starts_with("/api/live/")) {
+            std::string_view rest = path.substr(10);
+            const bool wantLog = rest.ends_with("/log");
+            if (wantLog) rest.remove_suffix(4);
+            const auto id = parseId(rest);
+            const auto run = id ? liveRunOf(shared_.live, *id) : std::nullopt;
+            if (!run) return sendError(http::status::not_found, "no such live run");
+            if (!wantLog) return send(jsonResponse(http::status::ok, liveJson(run->first)));
+            http::response<http::string_body> res(http::status::ok, req.version());
+            res.set(http::field::content_type, "application/octet-stream");
+            res.set(http::field::cache_control, "no-store");
+            res.set(http::field::content_disposition,
+                    "attachment; filename=\"live-" + std::to_string(*id) + ".log\"");
+            res.body() = run->second;
+            res.prepare_payload();
+            return send(std::move(res));
+        }
         if (path.starts_with("/api/runs/")) {
             std::string_view rest = path.substr(10);
             const bool wantLog = rest.ends_with("/log");
@@ -423,7 +462,13 @@ private:
     }
 
     void staticFile(std::string_view path) {
-        const auto file = pageFile(shared_.pageRoot, path);
+        // A watch link is the page, whose files sit beside it.
+        std::string mapped(path);
+        if (path.starts_with("/watch/")) {
+            const std::string_view rest = path.substr(7);
+            mapped = parseId(rest) ? "/index.html" : "/" + std::string(rest);
+        }
+        const auto file = pageFile(shared_.pageRoot, mapped);
         if (!file) return sendError(http::status::not_found, "not found");
         http::file_body::value_type body;
         beast::error_code error;
@@ -469,8 +514,18 @@ private:
         if (name == query.end() || !validName(name->second))
             return sendError(http::status::bad_request,
                              "a name is 1 to 24 letters, digits, spaces, '-' or '_'");
-        const std::string& log = parser_->get().body();
-        const AddedRun added = shared_.store.addPending(name->second, sha256Hex(log), log);
+        submitLog(name->second, parser_->get().body());
+    }
+
+    void submitLive(int64_t id) {
+        const auto run = liveRunOf(shared_.live, id);
+        if (!run) return sendError(http::status::not_found, "no such live run");
+        if (!run->first.ended) return sendError(http::status::conflict, "the live run is still being played");
+        submitLog(run->first.name, run->second);
+    }
+
+    void submitLog(const std::string& name, const std::string& log) {
+        const AddedRun added = shared_.store.addPending(name, sha256Hex(log), log);
         if (added.entry.id == 0) {
             logLine("cannot store a run");
             return sendError(http::status::service_unavailable, "the run could not be stored");
@@ -532,6 +587,11 @@ private:
     Shared& shared_;
 };
 
+std::optional<int64_t> liveSubmission(std::string_view path) {
+    if (!path.starts_with("/api/live/") || !path.ends_with("/submit")) return std::nullopt;
+    return parseId(path.substr(10, path.size() - 10 - 7));
+}
+
 }  // namespace
 
 int runServer(const ServerConfig& config, Store& store) {
@@ -562,7 +622,8 @@ int runServer(const ServerConfig& config, Store& store) {
     }
 
     Verifiers verifiers(store, config.replay, config.workers);
-    Shared shared{config, store, verifiers, RateLimit{config.submitsPerMinute, {}, {}}, pageRoot};
+    const auto live = makeLiveHub(io, store, config.live);
+    Shared shared{config, store, verifiers, RateLimit{config.submitsPerMinute, {}, {}}, pageRoot, *live};
     std::make_shared<Listener>(io, acceptor, shared)->accept();
 
     asio::signal_set stops(io, SIGINT, SIGTERM);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "server/live.h"
 #include "server/replay.h"
 #include "server/store.h"
 
@@ -15,6 +16,7 @@ struct ServerConfig {
     int submitsPerMinute = 60;  // POST /api/runs per client address
     int clientTimeoutSeconds = 30;
     ReplayLimits replay;
+    LiveLimits live;
     std::string databaseName;  // for the first line only
 };
 

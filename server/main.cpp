@@ -18,6 +18,7 @@ static const char* const usage =
     "usage: dusklin-server [--listen HOST:PORT] [--database sqlite:PATH | postgresql://...] [--page DIR]\n"
     "                      [--workers N] [--submits-per-minute N] [--client-timeout SECONDS]\n"
     "                      [--replay-cpu-seconds N] [--replay-memory-mb N]\n"
+    "                      [--live-watchers N] [--live-runs-per-address N] [--live-spectator-buffer-kb N]\n"
     "  --listen HOST:PORT       where to serve (default 127.0.0.1:8080; port 0 picks a free one)\n"
     "  --database sqlite:PATH   an SQLite file (default $XDG_DATA_HOME/dusklin/server.db)\n"
     "  --database postgresql://...  a PostgreSQL database that several instances may share\n"
@@ -27,6 +28,9 @@ static const char* const usage =
     "  --client-timeout S       seconds a client has for each request and response (default 30)\n"
     "  --replay-cpu-seconds N   CPU time of one replay before it is refused (default 120)\n"
     "  --replay-memory-mb N     memory of one replay (default 512)\n"
+    "  --live-watchers N        spectators of one live run at most (default 1000)\n"
+    "  --live-runs-per-address N  live runs one client address may play at once (default 4)\n"
+    "  --live-spectator-buffer-kb N  what a spectator may leave unread before he is dropped (default 256)\n"
     "  --help, --version\n";
 
 static int fail(const std::string& problem) {
@@ -100,6 +104,15 @@ int main(int argc, char** argv) {
         } else if (arg == "--replay-memory-mb") {
             if (!parseCount(value, 16, config.replay.memoryMegabytes))
                 return fail("malformed --replay-memory-mb '" + value + "'");
+        } else if (arg == "--live-watchers") {
+            if (!parseCount(value, 1, config.live.watchersPerRun))
+                return fail("malformed --live-watchers '" + value + "'");
+        } else if (arg == "--live-runs-per-address") {
+            if (!parseCount(value, 1, config.live.runsPerAddress))
+                return fail("malformed --live-runs-per-address '" + value + "'");
+        } else if (arg == "--live-spectator-buffer-kb") {
+            if (!parseCount(value, 1, config.live.spectatorBufferKb))
+                return fail("malformed --live-spectator-buffer-kb '" + value + "'");
         } else {
             return fail("unknown option '" + arg + "' (try --help)");
         }

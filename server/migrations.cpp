@@ -49,6 +49,53 @@ CREATE TABLE runs (
 CREATE INDEX runs_pending ON runs (id) WHERE status = 'pending';
 CREATE INDEX runs_ranked ON runs (seed) WHERE status = 'verified' AND NOT assisted;
 )sql"},
+    {2, "live runs and their keys",
+     R"sql(
+CREATE TABLE live_runs (
+    id       INTEGER PRIMARY KEY AUTOINCREMENT,
+    name     TEXT NOT NULL,
+    address  TEXT NOT NULL,
+    seed     INTEGER NOT NULL,
+    log      BLOB NOT NULL,
+    keys     INTEGER NOT NULL DEFAULT 0,
+    turns    INTEGER NOT NULL DEFAULT 0,
+    watchers INTEGER NOT NULL DEFAULT 0,
+    started  TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')),
+    ended    TEXT,
+    instance_pid   INTEGER,
+    instance_start TEXT
+);
+CREATE TABLE live_keys (
+    run_id  INTEGER NOT NULL REFERENCES live_runs (id),
+    first   INTEGER NOT NULL,
+    records BLOB NOT NULL,
+    PRIMARY KEY (run_id, first)
+);
+CREATE INDEX live_runs_open ON live_runs (address) WHERE ended IS NULL;
+)sql",
+     R"sql(
+CREATE TABLE live_runs (
+    id       BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    name     TEXT NOT NULL,
+    address  TEXT NOT NULL,
+    seed     BIGINT NOT NULL CHECK (seed BETWEEN 0 AND 4294967295),
+    log      BYTEA NOT NULL,
+    keys     INTEGER NOT NULL DEFAULT 0,
+    turns    INTEGER NOT NULL DEFAULT 0,
+    watchers INTEGER NOT NULL DEFAULT 0,
+    started  TIMESTAMPTZ NOT NULL DEFAULT now(),
+    ended    TIMESTAMPTZ,
+    instance_pid   INTEGER,
+    instance_start TIMESTAMPTZ
+);
+CREATE TABLE live_keys (
+    run_id  BIGINT NOT NULL REFERENCES live_runs (id),
+    first   INTEGER NOT NULL,
+    records BYTEA NOT NULL,
+    PRIMARY KEY (run_id, first)
+);
+CREATE INDEX live_runs_open ON live_runs (address) WHERE ended IS NULL;
+)sql"},
 };
 // clang-format on
 

@@ -10,6 +10,11 @@
 //        submitted UTC "YYYY-MM-DDTHH:MM:SSZ" text on SQLite and timestamptz on PostgreSQL,
 //        refusal, seed, outcome, loot, turns, lives_left, spotted, keys, digest, assisted)
 // The verdict's columns stay NULL while a run is pending, and all but `refusal` when refused.
+//   live_runs(id, name, address, seed, log, keys, turns, watchers, started, ended NULL while live,
+//             instance_pid, instance_start: the database session of the instance it is played on,
+//             on PostgreSQL, whose end ends the run)
+//   live_keys(run_id, first, records): a live run's batches of keys, while it is live
+// `log` is the header until the run ends, then the whole log.
 struct Migration {
     int version;
     const char* what;  // a line for the server's log

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What replaying a run's key log showed.
@@ -34,6 +35,26 @@ struct AddedRun {
     bool fresh = false;  // false: a run with the same log was already there
 };
 
+// A live run: a player's key stream that spectators watch as it is played.
+struct LiveEntry {
+    int64_t id = 0;
+    std::string name;
+    uint32_t seed = 0;
+    int32_t keys = 0, turns = 0, watchers = 0;  // turns as the player's page reports them
+    std::string started;                        // UTC, ISO 8601
+    bool ended = false;
+};
+
+// What one instance announces to the others about a live run.
+struct LiveNews {
+    enum Kind { newKeys, newWatchers, runEnded } kind = newKeys;
+    int64_t id = 0;
+    int32_t first = 0, count = 0, turns = 0;  // keys: the records of keys first .. first + count - 1
+    int32_t watchers = 0;
+    bool hasRecords = false;  // a long batch is left in the database; the news only names it
+    std::string records;
+};
+
 // Every call may come from any thread; a store guards its own connections.
 struct Store {
     virtual ~Store() = default;
@@ -48,6 +69,29 @@ struct Store {
     virtual std::optional<std::string> log(int64_t id) = 0;
     // The verified, unassisted runs of one seed, in no particular order; the board ranks them.
     virtual std::vector<RunEntry> runsOfSeed(uint32_t seed) = 0;
+
+    // Live runs. A store that several instances share keeps each batch of keys as it comes and
+    // announces it to every instance's `listenLive`; the store of one instance keeps the keys in
+    // the server's memory and the log once the run ends.
+    virtual bool sharesLive() const { return false; }
+    // The new run's id; its log so far is the header.
+    virtual int64_t liveStart(const std::string& name, const std::string& address, const std::string& header,
+                              uint32_t seed) = 0;
+    virtual void liveAppend(int64_t id, int32_t first, int32_t count, const std::string& records,
+                            int32_t turns) = 0;
+    // The whole log, header and records, stays with the run.
+    virtual void liveEnd(int64_t id, const std::string& log, int32_t keys, int32_t turns) = 0;
+    // The run and its log so far, as one snapshot.
+    virtual std::optional<std::pair<LiveEntry, std::string>> liveRun(int64_t id) = 0;
+    // The runs not yet ended, oldest first.
+    virtual std::vector<LiveEntry> liveRuns() = 0;
+    // Adds delta to the run's watchers on every instance; the total.
+    virtual int32_t liveWatchers(int64_t id, int32_t delta) = 0;
+    // The live runs not yet ended that players at this address started.
+    virtual int32_t liveRunsOf(const std::string& address) = 0;
+    // Calls `heard` on a thread of the store's with every announcement, from any instance, this
+    // one's included, until the store is destroyed.
+    virtual void listenLive(std::function<void(const LiveNews&)> heard) { (void)heard; }
 };
 
 // PATH is a file name; URL a libpq connection string (postgresql://...). On failure both return

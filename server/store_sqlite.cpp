@@ -6,6 +6,7 @@
 
 #include <mutex>
 #include <set>
+#include <stdexcept>
 
 #include "server/migrations.h"
 #include "server/store.h"
@@ -199,6 +200,76 @@ struct SqliteStore : Store {
         return std::nullopt;
     }
 
+    // One instance: the server keeps a live run's keys and watchers in memory, and its log here
+    // once it ends.
+    int64_t liveStart(const std::string& name, const std::string& address, const std::string& header,
+                      uint32_t seed) override {
+        std::lock_guard lock(mutex);
+        Statement insert(db, "INSERT INTO live_runs (name, address, seed, log) VALUES (?, ?, ?, ?)");
+        insert.bind(1, name);
+        insert.bind(2, address);
+        insert.bind(3, int64_t(seed));
+        insert.bindBlob(4, header);
+        if (!insert.done()) throw std::runtime_error(sqlite3_errmsg(db));
+        return sqlite3_last_insert_rowid(db);
+    }
+
+    void liveAppend(int64_t, int32_t, int32_t, const std::string&, int32_t) override {}
+
+    void liveEnd(int64_t id, const std::string& log, int32_t keys, int32_t turns) override {
+        std::lock_guard lock(mutex);
+        Statement u(db,
+                    "UPDATE live_runs SET log = ?, keys = ?, turns = ?, watchers = 0, "
+                    "ended = strftime('%Y-%m-%dT%H:%M:%SZ', 'now') WHERE id = ?");
+        u.bindBlob(1, log);
+        u.bind(2, keys);
+        u.bind(3, turns);
+        u.bind(4, id);
+        if (!u.done()) throw std::runtime_error(sqlite3_errmsg(db));
+    }
+
+    static constexpr const char* liveColumns = "id, name, seed, keys, turns, watchers, started, ended";
+
+    static LiveEntry liveOf(Statement& q) {
+        LiveEntry e;
+        e.id = q.integer(0);
+        e.name = q.text(1);
+        e.seed = uint32_t(q.integer(2));
+        e.keys = int32_t(q.integer(3));
+        e.turns = int32_t(q.integer(4));
+        e.watchers = int32_t(q.integer(5));
+        e.started = q.text(6);
+        e.ended = sqlite3_column_type(q.s, 7) != SQLITE_NULL;
+        return e;
+    }
+
+    std::optional<std::pair<LiveEntry, std::string>> liveRun(int64_t id) override {
+        std::lock_guard lock(mutex);
+        Statement q(db, (std::string("SELECT ") + liveColumns + ", log FROM live_runs WHERE id = ?").c_str());
+        q.bind(1, id);
+        if (!q.row()) return std::nullopt;
+        return std::pair(liveOf(q), q.text(8));
+    }
+
+    std::vector<LiveEntry> liveRuns() override {
+        std::lock_guard lock(mutex);
+        Statement q(db,
+                    (std::string("SELECT ") + liveColumns + " FROM live_runs WHERE ended IS NULL ORDER BY id")
+                        .c_str());
+        std::vector<LiveEntry> runs;
+        while (q.row()) runs.push_back(liveOf(q));
+        return runs;
+    }
+
+    int32_t liveWatchers(int64_t, int32_t) override { return 0; }
+
+    int32_t liveRunsOf(const std::string& address) override {
+        std::lock_guard lock(mutex);
+        Statement q(db, "SELECT count(*) FROM live_runs WHERE address = ? AND ended IS NULL");
+        q.bind(1, address);
+        return q.row() ? int32_t(q.integer(0)) : 0;
+    }
+
     std::vector<RunEntry> runsOfSeed(uint32_t seed) override {
         std::lock_guard lock(mutex);
         Statement q(db, (std::string("SELECT ") + entryColumns +
@@ -233,5 +304,7 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path, std::string& pro
         problem = "cannot migrate the SQLite database: " + failed;
         return nullptr;
     }
+    // The file has one server: live runs it left open ended with it, their keys lost with its memory.
+    store->exec("UPDATE live_runs SET ended = strftime('%Y-%m-%dT%H:%M:%SZ', 'now') WHERE ended IS NULL");
     return store;
 }

@@ -175,12 +175,18 @@ EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
 // it, unless the run is already between that checkpoint and it.
 void seekViewer(int key) {
     key = std::clamp(key, 0, int(viewer.log.keys.size()));
-    const int from = key / checkpointEvery * checkpointEvery;
+    // Keys a live run appended have their checkpoints taken as they are first played.
+    const int from = std::min(key / checkpointEvery, int(viewer.checkpoints.size()) - 1) * checkpointEvery;
     if (viewer.position < from || viewer.position > key) {
         restoreCheckpoint(viewer.checkpoints[std::size_t(from / checkpointEvery)]);
         viewer.position = from;
     }
-    for (; viewer.position < key; ++viewer.position) replayKey(viewer.log.keys[std::size_t(viewer.position)]);
+    while (viewer.position < key) {
+        replayKey(viewer.log.keys[std::size_t(viewer.position++)]);
+        if (viewer.position % checkpointEvery == 0 &&
+            int(viewer.checkpoints.size()) == viewer.position / checkpointEvery)
+            viewer.checkpoints.push_back(takeCheckpoint());
+    }
     paintFrame();
     tellSeed();
 }
@@ -313,6 +319,14 @@ EMSCRIPTEN_KEEPALIVE int dusklin_viewer_replay_all() {
     viewer.position = replayLog(viewer.log);
     return viewer.position;
 }
+// A live run's next key, watched: the run is one press longer. Returns its length.
+EMSCRIPTEN_KEEPALIVE int dusklin_viewer_append(int virtualKey, int ctrl) {
+    if (!viewer.on || virtualKey <= 0 || virtualKey >= 256) return dusklin_viewer_length();
+    viewer.log.keys.push_back({virtualKey, ctrl != 0});
+    return int(viewer.log.keys.size());
+}
+// The game's turns now, which a live run's page tells its spectators' list.
+EMSCRIPTEN_KEEPALIVE int dusklin_turns() { return gameTurns; }
 EMSCRIPTEN_KEEPALIVE void dusklin_viewer_take_over() {
     if (!viewer.on) return;
     viewer.on = false;

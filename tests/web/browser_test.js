@@ -910,6 +910,103 @@ const cases = {
     }
   },
 
+  // A live run: the player's page on the server, three spectators, a late joiner who finds the
+  // run in the Watch list and a spectator whose connection drops; each shows the player's picture
+  // after each key.
+  async live(browser) {
+    const server = await startServer();
+    try {
+      serverBase = server.base;
+      const player = await openPage(browser, '/?seed=3', 1024, 768);
+      await player.waitForSelector('#goLive');
+      await press(player, ['NUMPAD6', 'NUMPAD6']);  // played before going live: sent first
+      await player.click('#goLive');
+      await player.fill('#live-name', 'Ann');
+      await player.click('#live-start');
+      await player.waitForSelector('#live-link');
+      const link = await player.getAttribute('#live-link', 'href');
+      const id = Number(link.match(/\/watch\/(\d+)$/)[1]);
+      assert.equal(link, `${server.base}/watch/${id}`);
+
+      const keysSent = async () => (await (await fetch(`${server.base}/api/live/${id}`)).json()).keys;
+      const caughtUp = async (page, keys) => {
+        await page.waitForFunction(n => dusklinLive.keys === n && viewer.on && viewer.position === n &&
+                                        !Module._dusklin_paint_pending(), keys);
+      };
+      const allSee = async (spectators, what) => {
+        await player.waitForFunction(() => !Module._dusklin_paint_pending());
+        // The player's page sends a key once the game has had it.
+        let keys = 0;
+        for (let tries = 0; tries < 200; tries++) {
+          keys = await keysSent();
+          const recorded = await player.evaluate(() => {
+            const log = runLog();
+            let n = 0;
+            for (let i = 8; i < log.length; i++, n++) if (log[i] === 17) i++;
+            return n;
+          });
+          if (keys === recorded) break;
+          await new Promise(resolve => setTimeout(resolve, 50));
+        }
+        const expected = await canvasPicture(player);
+        for (const [i, page] of spectators.entries()) {
+          await caughtUp(page, keys);
+          expectSamePicture(await canvasPicture(page), expected, `${what}: spectator ${i + 1}`);
+        }
+        return keys;
+      };
+
+      const spectators = [];
+      for (let i = 0; i < 3; i++) spectators.push(await openPage(browser, `/watch/${id}`, 1024, 768));
+      assert.equal(await allSee(spectators, 'caught up'), 2);
+      for (const key of ['NUMPAD8', 'NUMPAD8', 'NUMPAD9', 'K', 'NUMPAD5']) {
+        await press(player, [key]);
+        await allSee(spectators, `after ${key}`);
+      }
+      for (const page of spectators) {
+        await page.waitForFunction(() => document.getElementById('live-watchers').textContent === ' 3 watching');
+        assert.equal(await page.textContent('#live-mark'), 'LIVE');
+      }
+
+      // The late joiner finds the run among the live games.
+      const late = await openPage(browser, '/', 1024, 768);
+      await late.waitForSelector('#watchList');
+      await late.click('#watchList');
+      await late.waitForSelector('#live-list a');
+      assert.match(await late.textContent('#live-list'), /Ann.*seed 3/);
+      await Promise.all([late.waitForEvent('load'), late.click('#live-list a')]);
+      assert.equal(new URL(late.url()).pathname, `/watch/${id}`);
+      await fitViewport(late, 1024, 768);
+      spectators.push(late);
+      await allSee(spectators, 'the late joiner');
+
+      // A dropped spectator connects again and asks from its last key: no key lost or doubled.
+      await spectators[0].evaluate(() => dusklinLive.drop());
+      await press(player, ['NUMPAD2', 'NUMPAD3']);
+      await allSee(spectators, 'after the reconnect');
+      await press(player, ['NUMPAD4']);
+      const keys = await allSee(spectators, 'after the reconnect and a key');
+      assert.equal(keys, 10);
+      await player.waitForFunction(() => document.getElementById('live-watchers').textContent === ' 4 watching');
+
+      // The player ends it: the log stays, and goes to the scoreboard in one click.
+      await player.click('#goLive');
+      for (const page of spectators) {
+        await page.waitForFunction(() => document.getElementById('live-mark').textContent === 'ENDED');
+        await page.waitForSelector('#live-submit');
+      }
+      await player.waitForSelector('#live-submit');
+      await player.click('#live-submit');
+      await player.waitForFunction(() => /^Verified/.test(document.getElementById('live-result').textContent));
+      assert.match(await player.textContent('#live-result'), /unfinished with 0 gold in \d+ turns/);
+      const kept = await (await fetch(`${server.base}/api/live/${id}/log`)).arrayBuffer();
+      assert.deepEqual(Buffer.from(kept), Buffer.from(await player.evaluate(() => [...runLog()])));
+      for (const page of [player, ...spectators]) assert.deepEqual(page.errors, []);
+    } finally {
+      server.stop();
+    }
+  },
+
   // Addresses that hold no seed or no log still give a game, and say why.
   async badAddress(browser) {
     const addresses = [

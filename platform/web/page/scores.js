@@ -158,6 +158,9 @@
     tools.prepend(b);
   }
 
+  // What live.js builds its panels and buttons with.
+  window.serverPage = {element, openPanel, closePanel, api, describe, addButton};
+
   async function start() {
     try {
       const answer = await api('/api/daily');
