@@ -1,6 +1,7 @@
-// The browser front end: the console operations over Emscripten's HTML5 calls, each frame drawn
-// by the software picture into the page's canvas. The page's own parts live in page.js, which
-// the calls below reach through the Module object.
+// The browser front end: the console operations over Emscripten's HTML5 calls, each frame's
+// vertex batch drawn by WebGL into the page's canvas, or by the software picture where the
+// browser has no WebGL. The page's own parts live in page.js, which the calls below reach
+// through the Module object.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include "game/seed_text.h"
 #include "game/state.h"
 #include "platform/web/keymap.h"
+#include "platform/web/webgl_frame.h"
 
 namespace {
 
@@ -60,6 +62,8 @@ Viewer viewer;
 // that its download replays all of it.
 std::vector<uint8_t> replayedLog;
 
+// Without WebGL every frame is the software picture, copied into the canvas.
+bool webGl = false;
 Picture picture;
 std::vector<uint8_t> canvasPixels;
 
@@ -73,6 +77,7 @@ EM_JS(void, pageFitCanvas, (int* w, int* h), {
 });
 EM_JS(void, pageShowFrame, (const uint8_t* rgba, int w, int h),
       { Module.showFrame(HEAPU8.subarray(rgba, rgba + 4 * w * h), w, h); });
+EM_JS(void, pageFramePainted, (), { Module.framesPainted++; });
 EM_JS(void, pageOfferFile, (const char* path, const char* type),
       { Module.offerFile(UTF8ToString(path), UTF8ToString(type)); });
 EM_JS(void, pageRunOver, (), { Module.runOver(); });
@@ -81,14 +86,13 @@ EM_JS(void, pagePlaybackWarning, (const char* text), { Module.playbackWarning(UT
 EM_JS(void, pageViewerOpened, (), { Module.viewerOpened(); });
 EM_JS(void, pageViewerEvent, (int key, int turn, const char* kind, const char* text),
       { Module.viewerEvent(key, turn, UTF8ToString(kind), UTF8ToString(text)); });
+EM_JS(void, pageDrawing, (const char* how), { Module.drawing = UTF8ToString(how); });
 EM_JS(void, pageGameSeed, (uint32_t seed), { Module.gameSeed(seed >>> 0); });
 
 namespace {
 
-void paintFrame() {
-    redrawPending = false;
-    if (width <= 0 || height <= 0) return;
-    buildFrame(width, height);
+// The software picture of the batch last drawn, as RGBA rows from the top, which a canvas takes.
+const uint8_t* softwareFrame() {
     paintPicture(picture, width, height, vertexBatch);
     // The picture's rows start at the bottom; the canvas wants the top row first, with alpha.
     canvasPixels.resize(4 * std::size_t(width) * std::size_t(height));
@@ -101,8 +105,22 @@ void paintFrame() {
             *out++ = p[2];
             *out++ = 255;
         }
-    pageShowFrame(canvasPixels.data(), width, height);
+    return canvasPixels.data();
+}
+
+void paintFrame() {
+    redrawPending = false;
+    if (width <= 0 || height <= 0) return;
+    // The batch stays as built until the next paint: Save frame draws it again in software.
+    buildFrame(width, height);
+    if (webGl) {
+        drawBatchWebGl(width, height);
+        pageFramePainted();
+    } else {
+        pageShowFrame(softwareFrame(), width, height);
+    }
     if (frameCaptureOn && !viewer.on) {
+        if (webGl) paintPicture(picture, width, height, vertexBatch);
         // A browser has no working directory to fill, so each captured file is handed over.
         const std::string name = nextCaptureFileName();
         if (captureFrame(picture, name.c_str())) pageOfferFile(name.c_str(), "image/bmp");
@@ -321,6 +339,12 @@ EMSCRIPTEN_KEEPALIVE void dusklin_viewer_take_over() {
     startRecording(recordPath, viewer.log.seed);
 }
 
+// The frame on the canvas as the software picture draws it, RGBA rows from the top, for Save
+// frame; its size is the canvas's.
+EMSCRIPTEN_KEEPALIVE const uint8_t* dusklin_software_frame() {
+    return width > 0 && height > 0 ? softwareFrame() : nullptr;
+}
+
 // True while a picture is owed; the page's tests wait for it to be painted.
 EMSCRIPTEN_KEEPALIVE int dusklin_paint_pending() { return redrawPending ? 1 : 0; }
 }
@@ -355,5 +379,7 @@ int main(int argc, char** argv) {
         }
     }
     vertexBatch.reserve(vertexBatchReserve);
+    webGl = startWebGl("#screen");
+    pageDrawing(webGl ? "webgl" : "software");
     return gameMain("");
 }

@@ -59,8 +59,9 @@ function findChromium() {
   throw new Error('no chromium on PATH (set CHROMIUM to the browser)');
 }
 
-async function launch() {
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+// A browser without WebGL, as some are, when told; the page then draws the software picture.
+async function launch({webGl = true} = {}) {
+  const args = [...(webGl ? [] : ['--disable-3d-apis']), '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync'];
   // Chromium refuses to start as root with its sandbox.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
@@ -126,8 +127,14 @@ function decodeBmp(bytes) {
   return {width, height, rgb};
 }
 
+// What the canvas shows, whichever way it is drawn: copied as a picture into a canvas of its own.
 async function canvasPicture(page) {
   const [width, height, base64] = await page.evaluate(() => {
+    const copy = document.createElement('canvas');
+    copy.width = canvas.width;
+    copy.height = canvas.height;
+    const context = copy.getContext('2d');
+    context.drawImage(canvas, 0, 0);
     const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
     let text = '';
     for (let i = 0; i < data.length; i += 4) text += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
@@ -326,17 +333,37 @@ const runs = [
   {seed: 11, keys: ['F2'], size: [1024, 768]},
 ];
 
+// The canvas shows exactly the headless program's frame after the same keys, drawn the way given.
+async function expectPixels(browser, drawing) {
+  for (const run of runs) {
+    const [w, h] = run.size;
+    const page = await openPage(browser, `/?seed=${run.seed}`, w, h);
+    assert.equal(await page.evaluate(() => Module.drawing), drawing);
+    await press(page, run.keys);
+    expectSamePicture(await canvasPicture(page), headlessPicture(['--seed', String(run.seed), '--keys', run.keys.join(' ')], w, h),
+                      `${drawing}: seed ${run.seed} keys "${run.keys.join(' ')}"`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+}
+
 const cases = {
-  // The canvas shows exactly the headless program's frame after the same keys.
+  // By WebGL, as Chromium draws it here without a GPU.
   async pixels(browser) {
-    for (const run of runs) {
-      const [w, h] = run.size;
-      const page = await openPage(browser, `/?seed=${run.seed}`, w, h);
-      await press(page, run.keys);
-      expectSamePicture(await canvasPicture(page), headlessPicture(['--seed', String(run.seed), '--keys', run.keys.join(' ')], w, h),
-                        `seed ${run.seed} keys "${run.keys.join(' ')}"`);
-      assert.deepEqual(page.errors, []);
+    await expectPixels(browser, 'webgl');
+  },
+
+  // By the software picture, in a browser without WebGL; Save frame is the same picture.
+  async pixelsWithoutWebGl() {
+    const browser = await launch({webGl: false});
+    try {
+      await expectPixels(browser, 'software');
+      const page = await openPage(browser, '/?seed=4', 800, 592);
+      await press(page, ['NUMPAD6']);
+      expectSamePicture(decodePng((await download(page, 'frame')).bytes), await canvasPicture(page), 'the saved frame');
       await page.close();
+    } finally {
+      await browser.close();
     }
   },
 
@@ -894,6 +921,57 @@ function nativeKeysPerSecond(logFile) {
   return found;
 }
 
+// The frame after each key natively, built as the headless program builds it, from the log the
+// page recorded: the median key in microseconds; null without the benchmark program.
+function nativeKeyFrame(logFile, width, height) {
+  const program = process.env.NATIVE_BENCH;
+  if (!program) return null;
+  const result = childProcess.spawnSync(program, ['--benchmark_filter=^BM_KeyFramePageLog', '--benchmark_format=json'], {
+    encoding: 'utf8', env: {...process.env, DUSKLIN_PAGE_KEYS_LOG: logFile, DUSKLIN_PAGE_KEYS_SIZE: `${width}x${height}`}});
+  assert.equal(result.status, 0, `${program}: ${result.stderr}`);
+  const found = JSON.parse(result.stdout).benchmarks.find(b => b.name.startsWith('BM_KeyFramePageLog'));
+  assert.ok(found && found.median_us, `${program} timed no BM_KeyFramePageLog`);
+  return found;
+}
+
+// The browser's key events for a headless key name, as a keyboard with NumLock on sends them.
+function keyEvent(name) {
+  const ctrl = name.startsWith('Ctrl+');
+  const bare = ctrl ? name.slice(5) : name;
+  const digit = bare.match(/^NUMPAD(\d)$/);
+  if (digit) return {key: digit[1], code: 'Numpad' + digit[1], ctrlKey: ctrl};
+  if (bare === 'SPACE') return {key: ' ', code: 'Space', ctrlKey: ctrl};
+  throw new Error('no key event for ' + name);
+}
+
+// Key press to painted frame: each key event handled, the frame drawn, and the canvas's pixels
+// finished (WebGL draws later unless something reads them), as the median of many keys.
+async function keyToFrame(browser, width, height) {
+  const keys = benchKeys(1200).filter(k => !/N$|R$/.test(k)).map(keyEvent);
+  const page = await openPage(browser, '/?seed=1', width, height);
+  const times = await page.evaluate(keys => {
+    const gl = Module.drawing === 'webgl' ? canvas.getContext('webgl') : null;
+    const pixel = new Uint8Array(4);
+    const handled = [], painted = [];
+    for (const k of keys) {
+      const start = performance.now();
+      window.dispatchEvent(new KeyboardEvent('keydown', k));
+      window.dispatchEvent(new KeyboardEvent('keyup', k));
+      handled.push(performance.now() - start);
+      if (gl) gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+      painted.push(performance.now() - start);
+    }
+    return {handled, painted};
+  }, keys);
+  const median = list => list.slice().sort((a, b) => a - b)[list.length >> 1];
+  const logFile = scratch('keys-bench.log');
+  fs.writeFileSync(logFile, (await download(page, 'download')).bytes);
+  const drawing = await page.evaluate(() => Module.drawing);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+  return {keys: keys.length, drawing, handled: median(times.handled), painted: median(times.painted), logFile};
+}
+
 const figures = {
   // What a seek does, in the page: key presses replayed without a picture, and seeks across a
   // 10 000-key run, from the viewer's nearest checkpoint, painted.
@@ -940,6 +1018,16 @@ const figures = {
     }
     assert.deepEqual(page.errors, []);
     await page.close();
+
+    for (const [w, h, aim] of [[1024, 768, 2], [1920, 1072, 4]]) {
+      const page = await keyToFrame(browser, w, h);
+      const native = nativeKeyFrame(page.logFile, w, h);
+      const ratio = native ? ` (the headless program builds the same frame in ${native.median_us.toFixed(0)} µs: ` +
+                             `${(1000 * page.painted / native.median_us).toFixed(1)} times as long)` : '';
+      console.log(`page key press to painted frame at ${w}x${h}, ${page.drawing}: median ${page.painted.toFixed(2)} ms ` +
+                  `of ${page.keys} keys, ${page.handled.toFixed(2)} ms of it handling the key and drawing${ratio}; ` +
+                  `aim at most ${aim} ms: ${page.painted <= aim ? 'met' : 'MISSED'}`);
+    }
   },
 };
 

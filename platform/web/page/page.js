@@ -7,7 +7,6 @@ const cellSize = 16;
 const replayPath = '/replay.log';
 const replayFolder = '/replay';
 const canvas = document.getElementById('screen');
-const context = canvas.getContext('2d');
 const line = document.getElementById('line');
 const bar = document.getElementById('bar');
 const viewerBar = document.getElementById('viewerBar');
@@ -151,10 +150,12 @@ var Module = {
     if (canvas.height !== h) canvas.height = h;
     return [w, h];
   },
+  // The software picture, where the browser has no WebGL; a canvas takes one kind of context.
   showFrame(rgba, w, h) {
-    context.putImageData(new ImageData(new Uint8ClampedArray(rgba), w, h), 0, 0);
+    canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), w, h), 0, 0);
     Module.framesPainted++;
   },
+  drawing: '',  // how the game draws: webgl or software
   offerFile(path, type) {
     const bytes = FS.readFile(path);
     FS.unlink(path);
@@ -210,7 +211,22 @@ button('link', () => {
   }
 });
 
-button('frame', () => canvas.toBlob(blob => saveBlob(blob, 'dusklin.png'), 'image/png'));
+// The frame shown, drawn again by the software picture, which every front end's pictures share.
+function softwareFrame() {
+  const at = Module._dusklin_software_frame && Module._dusklin_software_frame();
+  if (!at) return null;
+  const copy = document.createElement('canvas');
+  copy.width = canvas.width;
+  copy.height = canvas.height;
+  const pixels = new Uint8ClampedArray(HEAPU8.buffer, at, 4 * copy.width * copy.height);
+  copy.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(pixels), copy.width, copy.height), 0, 0);
+  return copy;
+}
+
+button('frame', () => {
+  const frame = softwareFrame();
+  if (frame) frame.toBlob(blob => saveBlob(blob, 'dusklin.png'), 'image/png');
+});
 
 const fileInput = document.getElementById('file');
 button('replay', () => fileInput.click());
