@@ -30,6 +30,7 @@
 #include "game/state.h"
 #include "platform/web/keymap.h"
 #include "platform/web/webgl_frame.h"
+#include "view/view.h"
 
 namespace {
 
@@ -61,6 +62,9 @@ Viewer viewer;
 // The presses replayed before the player took over: the run's recording starts with them, so
 // that its download replays all of it.
 std::vector<uint8_t> replayedLog;
+// A run the page kept from an earlier visit, to go on with: replayed without pictures, then live.
+KeyLogData continued;
+bool continuing = false;
 
 // Without WebGL every frame is the software picture, copied into the canvas.
 bool webGl = false;
@@ -82,7 +86,8 @@ EM_JS(void, pageOfferFile, (const char* path, const char* type),
       { Module.offerFile(UTF8ToString(path), UTF8ToString(type)); });
 EM_JS(void, pageRunOver, (), { Module.runOver(); });
 EM_JS(void, pageDebugText, (const char* text), { console.debug(UTF8ToString(text)); });
-EM_JS(void, pagePlaybackWarning, (const char* text), { Module.playbackWarning(UTF8ToString(text)); });
+EM_JS(void, pagePlaybackWarning, (const char* text, int replaying),
+      { Module.playbackWarning(UTF8ToString(text), replaying != 0); });
 EM_JS(void, pageViewerOpened, (), { Module.viewerOpened(); });
 EM_JS(void, pageViewerEvent, (int key, int turn, const char* kind, const char* text),
       { Module.viewerEvent(key, turn, UTF8ToString(kind), UTF8ToString(text)); });
@@ -227,11 +232,10 @@ std::vector<uint8_t> readFile(const char* path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// What playbackProblem says about the log at path, for the page's line. The log is named by its
-// path, which is its file's name; a link that gives no file's name has none the player knows, so
-// it is the link's.
-std::string playbackWarning(const char* path, bool fromLink) {
-    return fromLink ? playbackProblem(path, "the link's key log") : playbackProblem(path);
+// The log at path as playbackProblem names it, for the page's line: by its path, which is its
+// file's name; a link that gives no file's name has none the player knows, so it is the link's.
+std::string logName(const char* path, bool fromLink) {
+    return fromLink ? std::string("the link's key log") : std::string("the key log '") + path + "'";
 }
 
 }  // namespace
@@ -242,7 +246,12 @@ void runFrameLoop() {
     chdir("/");
     // Recording waits for the first game, which only gameMain can seed; a watched run's waits for
     // the player to take over.
-    if (!viewer.on) startRecording(recordPath, currentSeed);
+    if (continuing) {
+        replayedLog = keyLogBytes(continued, replayLog(continued));
+        startRecording(recordPath, continued.seed);
+    } else if (!viewer.on) {
+        startRecording(recordPath, currentSeed);
+    }
     tellSeed();
     if (viewer.on) openViewer();
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
@@ -345,13 +354,26 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* dusklin_software_frame() {
     return width > 0 && height > 0 ? softwareFrame() : nullptr;
 }
 
+// What the page says of a file of that many bytes named so before it hands it over, in the words
+// the headless program uses; empty when it is not too large.
+EMSCRIPTEN_KEEPALIVE const char* dusklin_size_problem(const char* fileName, double size) {
+    static std::string text;
+    text = playbackSizeProblem(logName(fileName, false), static_cast<unsigned long long>(size));
+    return text.c_str();
+}
+
+// The canvas's least size in pixels for the game's layout to show whole; the page scales a larger
+// canvas down on a smaller screen rather than cut it off.
+EMSCRIPTEN_KEEPALIVE int dusklin_layout_width() { return layoutCells().x * cellWidth(); }
+EMSCRIPTEN_KEEPALIVE int dusklin_layout_height() { return layoutCells().y * cellHeight(); }
+
 // True while a picture is owed; the page's tests wait for it to be painted.
 EMSCRIPTEN_KEEPALIVE int dusklin_paint_pending() { return redrawPending ? 1 : 0; }
 }
 
 // The page passes --seed N, or --log and the path of a key log it has put into the file system
 // (any name, even one like an option), after --link when the log came from a link that gives no
-// file's name.
+// file's name, or --continue and the path of the run it kept.
 int main(int argc, char** argv) {
     const char* keyLog = "";
     bool fromLink = false;
@@ -362,6 +384,10 @@ int main(int argc, char** argv) {
             ++i;
         } else if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc) {
             keyLog = argv[++i];
+        } else if (std::strcmp(argv[i], "--continue") == 0 && i + 1 < argc) {
+            const std::vector<uint8_t> bytes = readFile(argv[++i]);
+            continuing = parseKeyLog(bytes.data(), bytes.size(), continued);
+            if (continuing) firstSeed = continued.seed;
         } else if (std::strcmp(argv[i], "--link") == 0) {
             fromLink = true;
         } else {
@@ -369,14 +395,20 @@ int main(int argc, char** argv) {
         }
     }
     if (*keyLog) {
-        if (const std::string warning = playbackWarning(keyLog, fromLink); !warning.empty())
-            pagePlaybackWarning(warning.c_str());
         // The log is read here and played by the viewer; the game starts as for its seed.
         const std::vector<uint8_t> bytes = readFile(keyLog);
-        if (parseKeyLog(bytes.data(), bytes.size(), viewer.log)) {
-            viewer.on = true;
-            firstSeed = viewer.log.seed;
+        const std::string name = logName(keyLog, fromLink);
+        std::string warning = playbackSizeProblem(name, bytes.size());
+        if (warning.empty()) {
+            warning = playbackProblem(keyLog, name);
+            if (parseKeyLog(bytes.data(), bytes.size(), viewer.log)) {
+                viewer.on = true;
+                firstSeed = viewer.log.seed;
+            }
+        } else {
+            warning += "; a new game starts instead";
         }
+        if (!warning.empty()) pagePlaybackWarning(warning.c_str(), viewer.on);
     }
     vertexBatch.reserve(vertexBatchReserve);
     webGl = startWebGl("#screen");

@@ -321,14 +321,35 @@ function headlessPrefixPicture(log, presses, width, height) {
   return headlessPicture(['--seed', String(log.readUInt32LE(4)), '--keys-file', file], width, height);
 }
 
+// The status line's widest part: the lock prompt's last pin, at column 44 + 2 * 8 for a lock of
+// nine pins. A canvas narrower than this cuts the status line or the game's boxes off.
+const lockPromptWidth = 61 * 16;
+
+// The canvas and the line lie wholly inside the viewport, the canvas above the rows below it.
+async function expectOnScreen(page, what) {
+  const boxes = await page.evaluate(() => {
+    const box = element => {
+      const r = element.getBoundingClientRect();
+      return {left: r.left, right: r.right, top: r.top, bottom: r.bottom, shown: r.width > 0 && r.height > 0};
+    };
+    return {canvas: box(canvas), line: box(line), bar: box(bar), width: innerWidth, height: innerHeight};
+  });
+  for (const part of ['canvas', 'line']) {
+    const b = boxes[part];
+    assert.ok(b.shown && b.left >= 0 && b.top >= 0 && b.right <= boxes.width + 0.01 && b.bottom <= boxes.height + 0.01,
+              `${what}: the ${part} is on screen: ${JSON.stringify(b)} in ${boxes.width}x${boxes.height}`);
+  }
+  assert.ok(boxes.canvas.bottom <= boxes.bar.top + 0.01, `${what}: the canvas ends above the line`);
+}
+
 // ---- the cases ----
 
 // Runs that cover the first frame, the keypad, letters, Ctrl chords, screens and window sizes.
 const runs = [
   {seed: 1, keys: [], size: [1024, 768]},
   {seed: 7, keys: ['NUMPAD8', 'NUMPAD8', 'NUMPAD9', 'NUMPAD6', 'NUMPAD5', 'NUMPAD2', 'NUMPAD1'], size: [1024, 768]},
-  {seed: 42, keys: ['K', 'K', 'L', 'J', 'U', 'I', 'O', 'SPACE'], size: [800, 592]},
-  {seed: 3, keys: ['DOWN', 'Ctrl+DOWN', 'Ctrl+RIGHT', 'HOME', 'NEXT', 'Ctrl+D', 'Ctrl+SUBTRACT'], size: [640, 480]},
+  {seed: 42, keys: ['K', 'K', 'L', 'J', 'U', 'I', 'O', 'SPACE'], size: [1008, 592]},
+  {seed: 3, keys: ['DOWN', 'Ctrl+DOWN', 'Ctrl+RIGHT', 'HOME', 'NEXT', 'Ctrl+D', 'Ctrl+SUBTRACT'], size: [992, 480]},
   {seed: 2026, keys: ['F1', 'F1', 'Ctrl+S', 'Ctrl+A', 'END', 'PRIOR', '8', '9'], size: [1280, 704]},
   {seed: 11, keys: ['F2'], size: [1024, 768]},
 ];
@@ -358,7 +379,7 @@ const cases = {
     const browser = await launch({webGl: false});
     try {
       await expectPixels(browser, 'software');
-      const page = await openPage(browser, '/?seed=4', 800, 592);
+      const page = await openPage(browser, '/?seed=4', 1008, 592);
       await press(page, ['NUMPAD6']);
       expectSamePicture(decodePng((await download(page, 'frame')).bytes), await canvasPicture(page), 'the saved frame');
       await page.close();
@@ -367,18 +388,22 @@ const cases = {
     }
   },
 
-  // The canvas takes the page in whole cells and paints again when the page changes size.
+  // The canvas takes the page in whole cells and paints again when the page changes size; a
+  // page narrower than the game's layout gets as many more cells as a half step of scale gives.
   async resize(browser) {
     const keys = ['NUMPAD8', 'NUMPAD8', 'NUMPAD4'];
     const page = await openPage(browser, '/?seed=5', 1024, 768);
     await press(page, keys);
-    for (const [vw, vh] of [[660, 430], [1111, 555], [1024, 792]]) {
+    for (const [vw, vh, scale] of [[660, 430, 1.5], [480, 700, 2.5], [1111, 555, 1], [1024, 792, 1]]) {
       await page.setViewportSize({width: vw, height: vh});
-      const w = Math.floor(vw / 16) * 16, h = Math.floor((vh - barHeight) / 16) * 16;
+      const below = await page.evaluate(() => bar.offsetHeight);
+      const w = Math.floor(vw * scale / 16) * 16, h = Math.floor((vh - below) * scale / 16) * 16;
+      assert.ok(w >= lockPromptWidth, `${vw}x${vh}: the lock prompt fits`);
       await page.waitForFunction(([w, h]) => canvas.width === w && canvas.height === h, [w, h]);
       await settled(page);
       expectSamePicture(await canvasPicture(page), headlessPicture(['--seed', '5', '--keys', keys.join(' ')], w, h),
                         `viewport ${vw}x${vh}`);
+      await expectOnScreen(page, `viewport ${vw}x${vh}`);
     }
   },
 
@@ -520,7 +545,7 @@ const cases = {
   async viewer(browser) {
     const log = fs.readFileSync(path.join(process.env.GOLDEN_DIR, 'second-game.log'));
     const length = logKeyNames(log, Infinity).length;
-    const page = await openPage(browser, '/#log=' + base64url(log), 800, 592);
+    const page = await openPage(browser, '/#log=' + base64url(log), 1008, 592);
     await page.waitForFunction(() => viewer.position > 1);
     let state = await viewerState(page);
     assert.deepEqual([state.on, state.playing, state.length], [true, true, length], 'it plays by itself');
@@ -533,7 +558,7 @@ const cases = {
       const state = await viewerState(page);
       assert.equal(state.position, key, what);
       assert.match(state.where, new RegExp(`^key ${key} of ${length}, turn \\d+$`), what);
-      expectSamePicture(await canvasPicture(page), headlessPrefixPicture(log, key, 800, 592), `${what}: key ${key}`);
+      expectSamePicture(await canvasPicture(page), headlessPrefixPicture(log, key, 1008, 592), `${what}: key ${key}`);
     };
     await expectAt(paused, 'paused');
     // Forward past a new game (press 0) and a restart, back before them, and steps both ways.
@@ -577,20 +602,20 @@ const cases = {
     // A run longer than the viewer's checkpoints apart: seeks that start from one kept after
     // the start, forward, back and over the boundary between two.
     const long = headlessLog(1, benchKeys(700));
-    const far = await openPage(browser, '/#log=' + base64url(long) + '&t=0', 640, 480);
+    const far = await openPage(browser, '/#log=' + base64url(long) + '&t=0', 992, 480);
     for (const [key, what] of [[650, 'past the second checkpoint'], [530, 'back, after it'], [512, 'onto it'],
                                [511, 'one before it'], [300, 'back past it']]) {
       await seekTo(far, key);
       assert.equal((await viewerState(far)).position, key, what);
-      expectSamePicture(await canvasPicture(far), headlessPrefixPicture(long, key, 640, 480), `${what}: key ${key}`);
+      expectSamePicture(await canvasPicture(far), headlessPrefixPicture(long, key, 992, 480), `${what}: key ${key}`);
     }
     await far.close();
 
     for (const [t, key] of [['57', 57], ['0', 0], ['99999', length]]) {
-      const linked = await openPage(browser, '/#log=' + base64url(log) + '&name=second.log&t=' + t, 800, 592);
+      const linked = await openPage(browser, '/#log=' + base64url(log) + '&name=second.log&t=' + t, 1008, 592);
       state = await viewerState(linked);
       assert.deepEqual([state.on, state.playing, state.position], [true, false, key], `&t=${t}: opened paused`);
-      expectSamePicture(await canvasPicture(linked), headlessPrefixPicture(log, key, 800, 592), `&t=${t}`);
+      expectSamePicture(await canvasPicture(linked), headlessPrefixPicture(log, key, 1008, 592), `&t=${t}`);
       await linked.close();
     }
   },
@@ -642,12 +667,12 @@ const cases = {
   // The seed of the game played is on the line and in the address as soon as it starts, and
   // the address plays that game again; a new game brings its own.
   async seed(browser) {
-    const page = await openPage(browser, '/', 640, 480);
+    const page = await openPage(browser, '/', 992, 480);
     const seed = new URL(page.url()).searchParams.get('seed');
     assert.match(seed, /^\d+$/, 'the seed in the address');
     assert.equal(await page.textContent('#seed'), 'Seed ' + seed);
     const shown = await canvasPicture(page);
-    expectSamePicture(shown, headlessPicture(['--seed', seed], 640, 480), 'the game of that seed');
+    expectSamePicture(shown, headlessPicture(['--seed', seed], 992, 480), 'the game of that seed');
     await page.click('#next');
     await settled(page);
     const state = scratch('next.json');
@@ -657,7 +682,7 @@ const cases = {
     assert.equal(await page.textContent('#seed'), 'Seed ' + next);
     // A replayed run's own seed, beside its log.
     const log = headlessLog(4242, ['NUMPAD8']);
-    const replayed = await openPage(browser, '/#log=' + base64url(log), 640, 480);
+    const replayed = await openPage(browser, '/#log=' + base64url(log), 992, 480);
     assert.equal(new URL(replayed.url()).search, '?seed=4242');
     assert.equal(new URL(replayed.url()).hash, '#log=' + base64url(log));
     assert.equal(await replayed.textContent('#seed'), 'Seed 4242');
@@ -718,7 +743,7 @@ const cases = {
 
   // Save frame writes the canvas as PNG; F3 hands every painted frame over as a bitmap file.
   async pictures(browser) {
-    const page = await openPage(browser, '/?seed=4', 800, 592);
+    const page = await openPage(browser, '/?seed=4', 1008, 592);
     await press(page, ['NUMPAD6', 'NUMPAD6']);
     const shown = await canvasPicture(page);
     const png = await download(page, 'frame');
@@ -830,7 +855,7 @@ const cases = {
     assert.match(padded, /[^=]=$/);
     const logFile = scratch('forms.log');
     fs.writeFileSync(logFile, log);
-    const replayed = headlessPicture([logFile], 640, 480);
+    const replayed = headlessPicture([logFile], 992, 480);
     const forms = {
       'standard, padded': padded,
       standard: padded.replace(/=+$/, ''),
@@ -838,7 +863,7 @@ const cases = {
       base64url: base64url(log),
     };
     for (const [form, encoded] of Object.entries(forms)) {
-      const page = await openPage(browser, '/#log=' + encoded, 640, 480);
+      const page = await openPage(browser, '/#log=' + encoded, 992, 480);
       assert.match(await page.textContent('#line'), /^Replaying/, form);
       await playToTheEnd(page);
       expectSamePicture(await canvasPicture(page), replayed, `replayed from a ${form} link`);
@@ -846,9 +871,9 @@ const cases = {
       await page.close();
     }
     for (const seeds of [[1, 2], ['abc', 9]]) {
-      const page = await openPage(browser, '/?' + seeds.map(s => 'seed=' + s).join('&'), 640, 480);
+      const page = await openPage(browser, '/?' + seeds.map(s => 'seed=' + s).join('&'), 992, 480);
       const last = seeds[seeds.length - 1];
-      expectSamePicture(await canvasPicture(page), headlessPicture(['--seed', String(last)], 640, 480),
+      expectSamePicture(await canvasPicture(page), headlessPicture(['--seed', String(last)], 992, 480),
                         `seeds ${seeds.join(', ')}`);
       assert.match(await page.textContent('#line'), /^Press F1/, `seeds ${seeds.join(', ')}`);
       await page.close();
@@ -870,7 +895,7 @@ const cases = {
       {address: '/#log=AAAAAAAAAAAA&seed=1', says: /no key log/},
     ];
     for (const a of addresses) {
-      const page = await openPage(browser, a.address, 640, 480);
+      const page = await openPage(browser, a.address, 992, 480);
       assert.match(await page.textContent('#line'), a.says, a.address);
       assert.deepEqual(page.errors, [], a.address);
       await page.close();
