@@ -96,8 +96,9 @@ std::string playbackProblem(const char* path, const std::string& name) {
 
 std::string playbackSizeProblem(const std::string& name, unsigned long long size) {
     if (size <= static_cast<unsigned long long>(maxPlaybackBytes)) return "";
-    return name + " has " + std::to_string(size) + " bytes, more than the " + std::to_string(maxPlaybackBytes) +
-           " (its header and " + std::to_string(maxPlaybackKeyBytes) + " key bytes) this program plays back";
+    return name + " has " + std::to_string(size) + " bytes, more than the " +
+           std::to_string(maxPlaybackBytes) + " (its header and " + std::to_string(maxPlaybackKeyBytes) +
+           " key bytes) this program plays back";
 }
 
 bool startRecording(const char* path, uint32_t seed) {

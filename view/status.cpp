@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 #include "game/keylog.h"
 #include "game/state.h"
@@ -40,7 +40,8 @@ static void drawLockPrompt(const CellView& view) {
     drawText(view, 1, 0, 0x07, text);
     for (int i = 0; i < n; ++i) {
         const int digit = pins[std::size_t(i)];
-        drawCell(view, lockPinsColumn + 2 * digit, 0, i < game.pickProgress ? 0x0A : 0x08, uint8_t('1' + digit));
+        drawCell(view, lockPinsColumn + 2 * digit, 0, i < game.pickProgress ? 0x0A : 0x08,
+                 uint8_t('1' + digit));
     }
 }
 

@@ -781,10 +781,10 @@ const cases = {
     for (const line of lines) {
       const [name, size, frame] = line.trim().split(/\s+/);
       if (!name || name.startsWith('#') || frame !== 'png') continue;
-      // A size in part cells becomes the whole cells the page gives it, and the headless
-      // program's picture at that size stands in for the golden one.
+      // A size in part cells, or narrower than the game's layout, becomes the cells the page gives
+      // it, and the headless program's picture at that size stands in for the golden one.
       const [goldenW, goldenH] = size.split('x').map(Number);
-      const w = goldenW - goldenW % 16, h = goldenH - goldenH % 16;
+      const w = Math.max(lockPromptWidth, goldenW - goldenW % 16), h = goldenH - goldenH % 16;
       const logFile = path.join(goldenDir, name + '.log'), log = fs.readFileSync(logFile);
       const page = await openPage(browser, '/#log=' + base64url(log), w, h);
       await playToTheEnd(page);
@@ -843,6 +843,162 @@ const cases = {
       assert.deepEqual(page.errors, [], l.route);
       await page.close();
     }
+  },
+
+  // A file that is too short to replay starts a new game; one above the headless program's bound
+  // is refused before the page reads it, and a link's too; each says so in the game's words.
+  async logBounds(browser) {
+    const headlessSays = name => {
+      const result = childProcess.spawnSync(headless, [name, '--size', '320x240'], {cwd: work, encoding: 'utf8'});
+      assert.notEqual(result.status, 0, `dusklin-headless ${name} plays it`);
+      return result.stderr.trim().replace(/^dusklin-headless: /, '');
+    };
+    const sentence = text => text.charAt(0).toUpperCase() + text.slice(1);
+    const big = Buffer.alloc(1000009);
+    fs.writeFileSync(path.join(work, 'big.log'), big);
+    const tooLarge = sentence(headlessSays('big.log'));
+    assert.match(tooLarge, /^The key log 'big.log' has 1000009 bytes, more than the 1000008 /);
+    for (const route of ['picker', 'drop']) {
+      const page = await openPage(browser, '/?seed=1', 1024, 768);
+      const before = await canvasPicture(page);
+      if (route === 'picker') {
+        await page.setInputFiles('#file', {name: 'big.log', mimeType: 'application/octet-stream', buffer: big});
+      } else {
+        await page.evaluate(() => {
+          const transfer = new DataTransfer();
+          transfer.items.add(new File([new Uint8Array(1000009)], 'big.log'));
+          window.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, cancelable: true}));
+        });
+      }
+      await page.waitForFunction(() => /^The key log/.test(line.textContent));
+      assert.equal(await page.textContent('#line'), tooLarge + '. Press F1 for help.', route);
+      assert.equal(new URL(page.url()).hash, '', `${route}: nothing in the address`);
+      expectSamePicture(await canvasPicture(page), before, `${route}: the game goes on`);
+      assert.deepEqual(page.errors, [], route);
+      await page.close();
+    }
+    const linked = await openPage(browser, '/#log=' + base64url(big), 1024, 768);
+    assert.equal(await linked.textContent('#line'),
+                 tooLarge.replace("The key log 'big.log'", "The link's key log") + '; a new game starts instead. Press F1 for help.');
+    assert.equal(await linked.evaluate(() => viewer.on || document.body.classList.contains('viewing')), false);
+    await linked.close();
+
+    // Shorter than a header: the game's sentence, and a new game.
+    for (const bytes of [Buffer.alloc(0), Buffer.from('abc')]) {
+      const page = await dropFile(browser, 'short.log', bytes);
+      assert.equal(await page.textContent('#line'),
+                   "The key log 'short.log' is shorter than its 8-byte header; a new game starts instead. Press F1 for help.");
+      assert.equal(await page.evaluate(() => document.body.classList.contains('viewing')), false);
+      await press(page, ['NUMPAD8']);
+      assert.equal(logKeyNames((await download(page, 'download')).bytes, Infinity).length, 1, 'it plays live');
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
+  },
+
+  // Opened as a file, the page cannot load the game and says how to serve it.
+  async fromFile(browser) {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', error => errors.push(error.message));
+    await page.goto('file://' + path.join(pageDir, 'index.html'));
+    await page.waitForTimeout(500);  // the game's script would have failed by now
+    assert.match(await page.textContent('#line'), /^This page runs only when served: make play-web serves it/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  },
+
+  // On a phone-sized touch screen the game keeps its layout's cells, shown smaller: the whole
+  // help box and the status line as the headless program draws them at that size; the buttons
+  // behind one; the pad's keys play as the keyboard's do.
+  async smallScreens(browser) {
+    const keys = [['8', 'NUMPAD8'], ['8', 'NUMPAD8'], ['Ctrl', null], ['6', 'Ctrl+NUMPAD6'], ['5', 'NUMPAD5'],
+                  ['3', 'NUMPAD3'], ['Space', 'SPACE'], ['Space', 'SPACE'], ['F1', 'F1'], ['F1', 'F1']];
+    for (const [vw, vh] of [[390, 844], [320, 480]]) {
+      const context = await browser.newContext({viewport: {width: vw, height: vh}, hasTouch: true, isMobile: true});
+      const page = await context.newPage();
+      const errors = [];
+      page.on('pageerror', error => errors.push(error.message));
+      await page.goto(serverBase + '/?seed=9');
+      await settled(page);
+      const what = `${vw}x${vh}`;
+      const size = await page.evaluate(() => [canvas.width, canvas.height]);
+      assert.ok(size[0] >= lockPromptWidth, `${what}: ${size[0]} pixels hold the status line`);
+      await expectOnScreen(page, what);
+      assert.equal(await page.isVisible('#pad'), true, `${what}: the pad`);
+      for (const id of ['download', 'link', 'frame', 'replay']) assert.equal(await page.isVisible('#' + id), false, id);
+      await page.tap('#menu');
+      for (const id of ['next', 'download', 'link', 'frame', 'replay', 'runsButton']) {
+        const box = await page.locator('#' + id).boundingBox();
+        assert.ok(box && box.x >= 0 && box.y >= 0 && box.x + box.width <= vw && box.y + box.height <= vh, `${what}: ${id} in the menu`);
+      }
+      await page.tap('#menu');
+      const pressed = [];
+      for (const [label, key] of keys) {
+        await page.tap(label === 'Ctrl' ? '#padCtrl' : `#pad button[data-key="${label.toLowerCase()}"]`);
+        if (key) pressed.push(key);
+      }
+      await settled(page);
+      expectSamePicture(await canvasPicture(page), headlessPicture(['--seed', '9', '--keys', pressed.join(' ')], ...size),
+                        `${what}: the pad's keys, ending on the help box`);
+      const state = scratch('pad.json');
+      runHeadless(['--seed', '9', '--keys', pressed.join(' '), '--state', state]);
+      const log = await page.evaluate(() => [...runLog()]);
+      assert.deepEqual(Buffer.from(log), headlessLog(9, pressed), `${what}: recorded as the keyboard's keys`);
+      assert.ok(JSON.parse(fs.readFileSync(state, 'utf8')).player, 'the headless state has the player');
+      await expectOnScreen(page, `${what}, after the keys`);
+      assert.deepEqual(errors, []);
+      await context.close();
+    }
+  },
+
+  // A run is kept in the browser as it is played: loaded again, the page offers to go on with
+  // it, which ends where the same keys played at once end; or a new game, which lists it among
+  // the finished runs with those that ended.
+  async keptRun(browser) {
+    const context = await browser.newContext();
+    const first = ['NUMPAD8', 'NUMPAD8', 'Ctrl+NUMPAD9', 'K', 'NUMPAD6'], then = ['NUMPAD2', 'NUMPAD4', 'Ctrl+D'];
+    const page = await openPage(context, '/?seed=15', 1024, 768);
+    assert.equal(await page.isVisible('#offer'), false, 'nothing to offer at first');
+    await press(page, first);
+    await page.waitForFunction(() => !keeper.timer);
+    await Promise.all([page.waitForEvent('load'), page.reload()]);
+    await settled(page);
+    assert.match(await page.textContent('#offer'), /unfinished run of 5 key presses \(seed 15\)/);
+    await Promise.all([page.waitForEvent('load'), page.click('#continue')]);
+    await settled(page);
+    assert.match(await page.textContent('#line'), /goes on where it was left, after its 5 key presses/);
+    assert.equal(await page.evaluate(() => document.body.classList.contains('viewing')), false);
+    await press(page, then);
+    const all = [...first, ...then];
+    expectSamePicture(await canvasPicture(page), headlessPicture(['--seed', '15', '--keys', all.join(' ')], 1024, 768),
+                      'continued, then played on');
+    assert.ok((await download(page, 'download')).bytes.equals(headlessLog(15, all)), 'the download holds the whole run');
+
+    // Closed and opened anew: New game keeps the run among the finished, and so does its end.
+    await page.waitForFunction(() => !keeper.timer);
+    await page.close();
+    const again = await openPage(context, '/?seed=16', 1024, 768);
+    assert.match(await again.textContent('#offer'), /unfinished run of 8 key presses \(seed 15\)/);
+    await again.click('#fresh');
+    await press(again, ['NUMPAD8', 'ESCAPE']);
+    await again.click('#runsButton');
+    const items = await again.$$eval('#runList li', all => all.map(li => li.textContent));
+    assert.equal(items.length, 2, items.join(' | '));
+    assert.match(items[0], /seed 16, 2 keys/);
+    assert.match(items[1], /seed 15, 8 keys/);
+    const [saved] = await Promise.all([again.waitForEvent('download'), again.click('#runList li:nth-child(2) button:text("Download")')]);
+    const file = scratch(saved.suggestedFilename());
+    await saved.saveAs(file);
+    assert.ok(fs.readFileSync(file).equals(headlessLog(15, all)), 'the listed run downloads whole');
+    await Promise.all([again.waitForEvent('load'), again.click('#runList li:nth-child(2) button:text("Replay")')]);
+    await fitViewport(again, 1024, 768);
+    assert.equal(new URL(again.url()).hash, '', 'a replayed file is not in the address');
+    await playToTheEnd(again);
+    expectSamePicture(await canvasPicture(again), headlessPicture(['--seed', '15', '--keys', all.join(' ')], 1024, 768),
+                      'the listed run replayed');
+    assert.deepEqual(again.errors, []);
+    await context.close();
   },
 
   // Links hold the log in standard base64 or base64url, padded or not, as encoders write it, and
