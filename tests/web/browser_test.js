@@ -495,6 +495,8 @@ const cases = {
     for (const [route, open] of Object.entries(routes)) {
       const page = await open();
       assert.match(await page.textContent('#line'), /^Replaying/, `${route}: a log of this version has no warning`);
+      // A file is kept in the tab's memory, never in the address.
+      if (route !== 'link') assert.doesNotMatch(page.url(), /#|log=/, `${route}: the address`);
       await playToTheEnd(page);
       expectSamePicture(await canvasPicture(page), expected, `replayed from the ${route}`);
       assert.ok((await download(page, 'download')).bytes.equals(log), `${route}: the replayed run downloads as its log`);

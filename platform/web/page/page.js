@@ -698,6 +698,17 @@ for (const b of document.querySelectorAll('#tools button')) b.addEventListener('
   if (b.id !== 'menu') document.body.classList.remove('menuOpen');
 });
 
+// The rows below the canvas grow when their text wraps on a narrow page; the canvas then fits
+// again, as after a change of the page's size.
+const rowHeights = () => [bar.offsetHeight, viewerBar.offsetHeight, pad.offsetHeight].join();
+let rowsWere = '';
+const rowsObserver = new ResizeObserver(() => {
+  if (rowHeights() === rowsWere) return;
+  rowsWere = rowHeights();
+  if (Module.framesPainted) window.dispatchEvent(new Event('resize'));
+});
+for (const row of [bar, viewerBar, pad]) rowsObserver.observe(row);
+
 const touch = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
 document.body.classList.toggle('touch', touch);
 // The pad's keys are the keyboard's: the keypad's digits with NumLock on, Space and F1; Ctrl
