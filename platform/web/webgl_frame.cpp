@@ -13,25 +13,38 @@
 
 namespace {
 
+// What is drawn: the batch's quads, a cell's background and its glyph in one where they come as
+// a pair, as a software GL fills each pixel once instead of twice. A pair's quad has its
+// background's colour in back; a quad on its own has a back of alpha 0 and blends as the batch's.
+struct PaintVertex {
+    float u, v;
+    Colour tint, back;
+    float x, y;
+};
+
 // A quad's corners (0, 1, 2, 3) as the triangles (0, 1, 3) and (1, 2, 3), as the software picture
-// splits them; 16-bit indices reach 16384 quads, so a larger batch is drawn in parts.
+// splits them; 16-bit indices reach 16384 quads, so a larger paint is drawn in parts.
 constexpr int quadsPerDraw = 16384;
 
 GLuint program = 0, vertexBuffer = 0, indexBuffer = 0, cellIndexBuffer = 0;
 GLint sizeUniform = -1;
-GLint uvAttribute = -1, colourAttribute = -1, positionAttribute = -1;
+GLint uvAttribute = -1, tintAttribute = -1, backAttribute = -1, positionAttribute = -1;
 
-// Positions are pixels with y up, as the fixed GL state's pixel projection has them.
+// Positions are pixels with y up, as the fixed GL state's pixel projection has them. Font texels
+// are all ink or none, so a pair's pixel is its glyph's colour or its background's, exactly.
 constexpr const char* vertexShader = R"(
 attribute vec2 uv;
-attribute vec4 colour;
+attribute vec4 tint;
+attribute vec4 back;
 attribute vec2 position;
 uniform vec2 size;
 varying vec2 texel;
-varying vec4 tint;
+varying vec4 fore;
+varying vec4 behind;
 void main() {
     texel = uv;
-    tint = colour;
+    fore = tint;
+    behind = back;
     gl_Position = vec4(position * 2.0 / size - 1.0, 0.0, 1.0);
 }
 )";
@@ -43,8 +56,12 @@ precision mediump float;
 #endif
 uniform sampler2D font;
 varying vec2 texel;
-varying vec4 tint;
-void main() { gl_FragColor = texture2D(font, texel) * tint; }
+varying vec4 fore;
+varying vec4 behind;
+void main() {
+    vec4 ink = texture2D(font, texel);
+    gl_FragColor = behind.a > 0.0 ? mix(behind, fore, ink.a) : ink * fore;
+}
 )";
 
 GLuint compile(GLenum kind, const char* source) {
@@ -57,30 +74,137 @@ GLuint compile(GLenum kind, const char* source) {
 }
 
 void bindVertices(std::size_t firstVertex) {
-    const std::size_t base = firstVertex * sizeof(GlyphVertex);
+    const std::size_t base = firstVertex * sizeof(PaintVertex);
     const auto at = [base](std::size_t offset) { return reinterpret_cast<const void*>(base + offset); };
-    glVertexAttribPointer(GLuint(uvAttribute), 2, GL_FLOAT, GL_FALSE, sizeof(GlyphVertex),
-                          at(offsetof(GlyphVertex, u)));
-    glVertexAttribPointer(GLuint(colourAttribute), 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GlyphVertex),
-                          at(offsetof(GlyphVertex, colour)));
-    glVertexAttribPointer(GLuint(positionAttribute), 2, GL_FLOAT, GL_FALSE, sizeof(GlyphVertex),
-                          at(offsetof(GlyphVertex, x)));
+    glVertexAttribPointer(GLuint(uvAttribute), 2, GL_FLOAT, GL_FALSE, sizeof(PaintVertex),
+                          at(offsetof(PaintVertex, u)));
+    glVertexAttribPointer(GLuint(tintAttribute), 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(PaintVertex),
+                          at(offsetof(PaintVertex, tint)));
+    glVertexAttribPointer(GLuint(backAttribute), 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(PaintVertex),
+                          at(offsetof(PaintVertex, back)));
+    glVertexAttribPointer(GLuint(positionAttribute), 2, GL_FLOAT, GL_FALSE, sizeof(PaintVertex),
+                          at(offsetof(PaintVertex, x)));
 }
 
-// The batch last drawn, and the size it was drawn for: the canvas keeps its picture, so a paint
-// that moves nothing redraws only the cells that changed.
-std::vector<GlyphVertex> drawnBatch;
-int drawnWidth = 0, drawnHeight = 0;
+// The font's glyphs without ink, whose quads leave every pixel as it was, and those all ink.
+bool blankGlyph[256], solidGlyph[256];
 
+void findBlankGlyphs() {
+    const std::vector<uint8_t>& texels = fontTexels();
+    for (int g = 0; g < 256; ++g) {
+        bool blank = true, solid = true;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const std::size_t at = 4 * std::size_t((g / 16 * 16 + y) * fontTextureSize + g % 16 * 16 + x);
+                for (int k = 0; k < 4; ++k) {
+                    blank = blank && texels[at + std::size_t(k)] == 0;
+                    solid = solid && texels[at + std::size_t(k)] == 255;
+                }
+            }
+        blankGlyph[g] = blank;
+        solidGlyph[g] = solid;
+    }
+}
+
+int glyphOf(const GlyphVertex& v) {
+    return int(v.u * 16.0f + 0.5f) % 16 + 16 * (int(v.v * 16.0f + 0.5f) % 16);
+}
 bool samePlace(const GlyphVertex& a, const GlyphVertex& b) { return a.x == b.x && a.y == b.y; }
-bool sameLook(const GlyphVertex& a, const GlyphVertex& b) {
-    return a.u == b.u && a.v == b.v && std::memcmp(&a.colour, &b.colour, sizeof a.colour) == 0;
+bool samePlace(const PaintVertex& a, const PaintVertex& b) { return a.x == b.x && a.y == b.y; }
+bool sameColour(Colour a, Colour b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameLook(const PaintVertex& a, const PaintVertex& b) {
+    return a.u == b.u && a.v == b.v && sameColour(a.tint, b.tint) && sameColour(a.back, b.back);
+}
+constexpr Colour black{0, 0, 0, 255}, none{0, 0, 0, 0};
+
+// The paint's quads by the 16-pixel square their lower-left corner lies in, so that the quads
+// reaching into a cell are found among the squares around it.
+struct Squares {
+    int columns = 0, rows = 0;
+    std::vector<std::vector<uint32_t>> lists;  // first vertices
+
+    void reset(int width, int height) {
+        columns = width / 16 + 4;
+        rows = height / 16 + 4;
+        lists.resize(std::size_t(columns) * std::size_t(rows));
+        for (auto& list : lists) list.clear();
+    }
+    int of(float x, float y) const {
+        const int c = int(x + 32) / 16, r = int(y + 32) / 16;
+        return x < -32 || y < -32 || c >= columns || r >= rows ? -1 : r * columns + c;
+    }
+    // Calls reach(first vertex) for each listed quad that overlaps the cell at (x, y).
+    template <typename Reach>
+    void around(const std::vector<PaintVertex>& quads, float x, float y, Reach reach) const {
+        const int centre = of(x, y);
+        if (centre < 0) return;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int c = centre % columns + dx, r = centre / columns + dy;
+                if (c < 0 || r < 0 || c >= columns || r >= rows) continue;
+                for (const uint32_t i : lists[std::size_t(r * columns + c)]) {
+                    const float qx = quads[i].x, qy = quads[i].y;
+                    if (qx < x + 16 && x < qx + 16 && qy < y + 16 && y < qy + 16) reach(i);
+                }
+            }
+    }
+};
+
+std::vector<PaintVertex> paint, painted;  // this paint's quads, and the last one's
+int paintedWidth = 0, paintedHeight = 0;
+Squares squares;
+
+void addQuad(const GlyphVertex* corners, Colour tint, Colour back) {
+    const int32_t first = int32_t(paint.size());
+    for (int k = 0; k < 4; ++k) {
+        const GlyphVertex& c = corners[k];
+        paint.push_back({c.u, c.v, tint, back, c.x, c.y});
+    }
+    if (const int square = squares.of(corners[0].x, corners[0].y); square >= 0)
+        squares.lists[std::size_t(square)].push_back(uint32_t(first));
+}
+
+// The batch as drawn: a background and the glyph over it as one quad; less the quads that change
+// no pixel of a cleared canvas: glyphs without ink, and black backgrounds over nothing drawn yet,
+// as unseen squares are most of a new game's screen.
+void buildPaint(int width, int height) {
+    paint.clear();
+    squares.reset(width, height);
+    const std::size_t quads = vertexBatch.size() / 4;
+    for (std::size_t q = 0; q < quads; ++q) {
+        const GlyphVertex* quad = &vertexBatch[4 * q];
+        const int glyph = glyphOf(quad[0]);
+        Colour back = none;
+        const GlyphVertex* top = quad;
+        if (solidGlyph[glyph] && quad[0].colour.a == 255 && q + 1 < quads) {
+            const GlyphVertex* next = quad + 4;
+            if (next[0].colour.a == 255 && samePlace(quad[0], next[0]) && samePlace(quad[2], next[2])) {
+                back = quad[0].colour;
+                top = next;
+                ++q;
+            }
+        }
+        const Colour backOrTint = back.a ? back : top[0].colour;
+        // Black over the cleared canvas with nothing under it leaves it as it is.
+        if (sameColour(backOrTint, black) && (back.a || solidGlyph[glyph])) {
+            bool under = false;
+            squares.around(paint, quad[0].x, quad[0].y, [&](uint32_t) { under = true; });
+            if (!under) {
+                if (!back.a) continue;  // a lone black block
+                back = none;            // the glyph alone
+            }
+        }
+        if (!back.a && blankGlyph[glyphOf(top[0])]) continue;
+        addQuad(top, top[0].colour, back);
+    }
 }
 
 void drawWhole() {
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(paint.size() * sizeof(PaintVertex)), paint.data(),
+                 GL_STREAM_DRAW);
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT);
-    const std::size_t quads = vertexBatch.size() / 4;
+    const std::size_t quads = paint.size() / 4;
     for (std::size_t first = 0; first < quads; first += quadsPerDraw) {
         bindVertices(4 * first);
         const std::size_t count = quads - first < quadsPerDraw ? quads - first : quadsPerDraw;
@@ -88,9 +212,6 @@ void drawWhole() {
     }
 }
 
-// The batch's quads by the 16-pixel square their lower-left corner lies in, so that the quads
-// reaching into a cell are found among the squares around it.
-std::vector<std::vector<uint32_t>> squares;
 std::vector<uint16_t> cellIndices;
 std::vector<uint32_t> reaching;
 struct CellDraw {
@@ -99,51 +220,27 @@ struct CellDraw {
 };
 std::vector<CellDraw> cellDraws;
 
-// The cells whose quads changed, each redrawn inside a scissor of its own square: cleared, then
-// every quad of the batch that reaches into it, in the batch's order, so that its pixels come out
-// as a whole paint gives them. False, drawing nothing, when the batch moved or much of it changed,
-// which a whole paint draws as fast.
+// The cells whose quads changed since the last paint, each redrawn inside a scissor of its own
+// square: cleared, then every quad that reaches into it, in order, so that its pixels come out as
+// a whole paint gives them. False, drawing nothing, when the quads moved or many changed, which a
+// whole paint draws as fast.
 bool drawChangedCells(int width, int height) {
-    const std::size_t vertices = vertexBatch.size();
-    if (width != drawnWidth || height != drawnHeight || vertices != drawnBatch.size() || vertices > 65536)
+    const std::size_t vertices = paint.size();
+    if (width != paintedWidth || height != paintedHeight || vertices != painted.size() || vertices > 65536)
         return false;
-    const int columns = width / 16 + 4, rows = height / 16 + 4;
-    const auto squareOf = [&](float x, float y) {
-        const int c = int(x + 32) / 16, r = int(y + 32) / 16;
-        return x < -32 || y < -32 || c >= columns || r >= rows ? -1 : r * columns + c;
-    };
-    squares.resize(std::size_t(columns) * std::size_t(rows));
-    for (auto& square : squares) square.clear();
     std::size_t changed = 0;
     cellDraws.clear();
     for (std::size_t i = 0; i < vertices; i += 4) {
-        const GlyphVertex &now = vertexBatch[i], &then = drawnBatch[i];
-        if (!samePlace(now, then) || !samePlace(vertexBatch[i + 2], drawnBatch[i + 2])) return false;
-        if (const int square = squareOf(now.x, now.y); square >= 0)
-            squares[std::size_t(square)].push_back(uint32_t(i));
-        if (sameLook(now, then) && sameLook(vertexBatch[i + 2], drawnBatch[i + 2])) continue;
+        const PaintVertex &now = paint[i], &then = painted[i];
+        if (!samePlace(now, then) || !samePlace(paint[i + 2], painted[i + 2])) return false;
+        if (sameLook(now, then) && sameLook(paint[i + 2], painted[i + 2])) continue;
         if (++changed * 4 > vertices / 4) return false;
-        const int x = int(now.x), y = int(now.y);
-        bool drawn = false;  // a cell's background and glyph change together
-        for (const CellDraw& draw : cellDraws) drawn = drawn || (draw.x == x && draw.y == y);
-        if (!drawn) cellDraws.push_back({x, y, 0, 0});
+        cellDraws.push_back({int(now.x), int(now.y), 0, 0});
     }
     cellIndices.clear();
     for (CellDraw& draw : cellDraws) {
         reaching.clear();
-        const int centre = squareOf(float(draw.x), float(draw.y));
-        if (centre < 0) continue;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int square = centre + dy * columns + dx;
-                if (square < 0 || square >= int(squares.size())) continue;
-                for (const uint32_t i : squares[std::size_t(square)]) {
-                    const float qx = vertexBatch[i].x, qy = vertexBatch[i].y;
-                    if (qx < float(draw.x + 16) && float(draw.x) < qx + 16 && qy < float(draw.y + 16) &&
-                        float(draw.y) < qy + 16)
-                        reaching.push_back(i);
-                }
-            }
+        squares.around(paint, float(draw.x), float(draw.y), [](uint32_t i) { reaching.push_back(i); });
         std::sort(reaching.begin(), reaching.end());
         draw.first = cellIndices.size();
         for (const uint32_t i : reaching)
@@ -151,6 +248,8 @@ bool drawChangedCells(int width, int height) {
                 cellIndices.push_back(uint16_t(i + corner));
         draw.count = cellIndices.size() - draw.first;
     }
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(paint.size() * sizeof(PaintVertex)), paint.data(),
+                 GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, cellIndexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(cellIndices.size() * sizeof(uint16_t)),
                  cellIndices.data(), GL_STREAM_DRAW);
@@ -177,7 +276,7 @@ bool startWebGl(const char* canvasSelector) {
     attributes.depth = EM_FALSE;
     attributes.stencil = EM_FALSE;
     attributes.antialias = EM_FALSE;
-    // The canvas keeps its picture between paints, for reading it back and for the page's copy.
+    // The canvas keeps its picture between paints, for redrawing only what changed.
     attributes.preserveDrawingBuffer = EM_TRUE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
         emscripten_webgl_create_context(canvasSelector, &attributes);
@@ -197,12 +296,13 @@ bool startWebGl(const char* canvasSelector) {
     glUseProgram(program);
     sizeUniform = glGetUniformLocation(program, "size");
     uvAttribute = glGetAttribLocation(program, "uv");
-    colourAttribute = glGetAttribLocation(program, "colour");
+    tintAttribute = glGetAttribLocation(program, "tint");
+    backAttribute = glGetAttribLocation(program, "back");
     positionAttribute = glGetAttribLocation(program, "position");
-    if (uvAttribute < 0 || colourAttribute < 0 || positionAttribute < 0) return false;
-    glEnableVertexAttribArray(GLuint(uvAttribute));
-    glEnableVertexAttribArray(GLuint(colourAttribute));
-    glEnableVertexAttribArray(GLuint(positionAttribute));
+    for (const GLint attribute : {uvAttribute, tintAttribute, backAttribute, positionAttribute}) {
+        if (attribute < 0) return false;
+        glEnableVertexAttribArray(GLuint(attribute));
+    }
 
     std::vector<uint16_t> indices;
     indices.reserve(6 * quadsPerDraw);
@@ -225,6 +325,7 @@ bool startWebGl(const char* canvasSelector) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, fontTextureSize, fontTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  fontTexels().data());
+    findBlankGlyphs();
 
     glDisable(GL_DITHER);
     glEnable(GL_BLEND);
@@ -236,10 +337,9 @@ bool startWebGl(const char* canvasSelector) {
 void drawBatchWebGl(int width, int height) {
     glViewport(0, 0, width, height);
     glUniform2f(sizeUniform, float(width), float(height));
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBatch.size() * sizeof(GlyphVertex)), vertexBatch.data(),
-                 GL_STREAM_DRAW);
+    buildPaint(width, height);
     if (!drawChangedCells(width, height)) drawWhole();
-    drawnBatch = vertexBatch;
-    drawnWidth = width;
-    drawnHeight = height;
+    painted.swap(paint);
+    paintedWidth = width;
+    paintedHeight = height;
 }
