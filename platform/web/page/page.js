@@ -237,8 +237,10 @@ function addFinished(bytes) {
 
 const start = startFromAddress();
 if (start.replay && start.replay.continuing) keeper.saved = start.replay.bytes;
-// A run to watch has the viewer's row from the first picture on.
-if (start.replay && !start.replay.continuing) document.body.classList.add('viewing');
+// A run to watch has the viewer's row from the first picture on; a log the game cannot play,
+// too short or too long, gives a new game instead.
+const watching = log => log && !log.continuing && log.bytes.length >= 8 && log.bytes.length <= maxLogBytes;
+if (watching(start.replay)) document.body.classList.add('viewing');
 let over = false;
 // A run kept from before is offered until the player answers, or plays on in the new game.
 const offered = start.replay ? null : storedRun();
