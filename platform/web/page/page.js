@@ -318,10 +318,8 @@ var Module = {
     if (canvas.height !== h) canvas.height = h;
     canvas.style.width = scale === 1 ? '' : w / scale + 'px';
     canvas.style.height = scale === 1 ? '' : h / scale + 'px';
-    Module.scale = scale;
     return [w, h];
   },
-  scale: 1,
   // The software picture, where the browser has no WebGL; a canvas takes one kind of context.
   showFrame(rgba, w, h) {
     canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), w, h), 0, 0);
