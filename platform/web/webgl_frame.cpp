@@ -110,11 +110,7 @@ int glyphOf(const GlyphVertex& v) {
     return int(v.u * 16.0f + 0.5f) % 16 + 16 * (int(v.v * 16.0f + 0.5f) % 16);
 }
 bool samePlace(const GlyphVertex& a, const GlyphVertex& b) { return a.x == b.x && a.y == b.y; }
-bool samePlace(const PaintVertex& a, const PaintVertex& b) { return a.x == b.x && a.y == b.y; }
 bool sameColour(Colour a, Colour b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool sameLook(const PaintVertex& a, const PaintVertex& b) {
-    return a.u == b.u && a.v == b.v && sameColour(a.tint, b.tint) && sameColour(a.back, b.back);
-}
 constexpr Colour black{0, 0, 0, 255}, none{0, 0, 0, 0};
 
 // The paint's quads by the 16-pixel square their lower-left corner lies in, so that the quads
@@ -150,7 +146,7 @@ struct Squares {
     }
 };
 
-std::vector<PaintVertex> paint, painted;  // this paint's quads, and the last one's
+std::vector<PaintVertex> paint;  // this paint's quads
 int paintedWidth = 0, paintedHeight = 0;
 Squares squares;
 
@@ -224,18 +220,78 @@ std::vector<CellDraw> cellDraws;
 // square: cleared, then every quad that reaches into it, in order, so that its pixels come out as
 // a whole paint gives them. False, drawing nothing, when the quads moved or many changed, which a
 // whole paint draws as fast.
+// What is drawn at one place: its quads' looks, in order, as one number.
+struct PlaceLook {
+    uint64_t place, look;
+    bool operator<(const PlaceLook& other) const { return place < other.place; }
+};
+std::vector<PlaceLook> looks, lookedBefore;  // by place; this paint's and the last one's
+
+uint64_t placeOf(const PaintVertex& v) {
+    return uint64_t(uint32_t(int32_t(v.x) + 65536)) << 32 | uint32_t(int32_t(v.y) + 65536);
+}
+
+uint64_t mixLook(uint64_t hash, const PaintVertex& v) {
+    uint32_t words[4];
+    std::memcpy(&words[0], &v.u, 4);
+    std::memcpy(&words[1], &v.v, 4);
+    std::memcpy(&words[2], &v.tint, 4);
+    std::memcpy(&words[3], &v.back, 4);
+    for (const uint32_t word : words) hash = (hash ^ word) * 0x100000001B3ull;
+    return hash;
+}
+
+// Each place's quads folded into one look, in the paint's order; false when a quad is not a
+// whole cell at a whole pixel, which the comparison by places does not cover.
+bool gatherLooks() {
+    looks.clear();
+    for (std::size_t i = 0; i < paint.size(); i += 4) {
+        const PaintVertex &a = paint[i], &c = paint[i + 2];
+        if (c.x - a.x != 16 || c.y - a.y != 16 || a.x != float(int32_t(a.x)) || a.y != float(int32_t(a.y))) {
+            looks.clear();
+            return false;
+        }
+        looks.push_back({placeOf(a), i});
+    }
+    // Stable, so that a place's quads stay in the paint's order.
+    std::stable_sort(looks.begin(), looks.end());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < looks.size();) {
+        const uint64_t place = looks[i].place;
+        uint64_t hash = 0xCBF29CE484222325ull;
+        for (; i < looks.size() && looks[i].place == place; ++i)
+            hash = mixLook(hash, paint[std::size_t(looks[i].look)]);
+        looks[kept++] = {place, hash};
+    }
+    looks.resize(kept);
+    return true;
+}
+
+// The places whose quads changed since the last paint, quads gone included, each redrawn inside
+// a scissor of its own cell: cleared, then every quad that reaches into it, in order, so that its
+// pixels come out as a whole paint gives them. False, drawing nothing, when the size changed or
+// many places changed, as when the map scrolls, which a whole paint draws as fast.
 bool drawChangedCells(int width, int height) {
-    const std::size_t vertices = paint.size();
-    if (width != paintedWidth || height != paintedHeight || vertices != painted.size() || vertices > 65536)
-        return false;
-    std::size_t changed = 0;
+    const bool comparable = gatherLooks() && width == paintedWidth && height == paintedHeight &&
+                            !lookedBefore.empty() && paint.size() <= 65536;
+    if (!comparable) return false;
     cellDraws.clear();
-    for (std::size_t i = 0; i < vertices; i += 4) {
-        const PaintVertex &now = paint[i], &then = painted[i];
-        if (!samePlace(now, then) || !samePlace(paint[i + 2], painted[i + 2])) return false;
-        if (sameLook(now, then) && sameLook(paint[i + 2], painted[i + 2])) continue;
-        if (++changed * 4 > vertices / 4) return false;
-        cellDraws.push_back({int(now.x), int(now.y), 0, 0});
+    const auto changedAt = [](uint64_t place) {
+        cellDraws.push_back(
+            {int(int64_t(place >> 32) - 65536), int(int64_t(place & 0xFFFFFFFFu) - 65536), 0, 0});
+    };
+    const std::size_t most = std::max(looks.size(), lookedBefore.size()) / 4;
+    std::size_t i = 0, j = 0;
+    while (i < looks.size() || j < lookedBefore.size()) {
+        if (cellDraws.size() > most) return false;
+        if (j == lookedBefore.size() || (i < looks.size() && looks[i].place < lookedBefore[j].place)) {
+            changedAt(looks[i++].place);
+        } else if (i == looks.size() || lookedBefore[j].place < looks[i].place) {
+            changedAt(lookedBefore[j++].place);
+        } else {
+            if (looks[i].look != lookedBefore[j].look) changedAt(looks[i].place);
+            ++i, ++j;
+        }
     }
     cellIndices.clear();
     for (CellDraw& draw : cellDraws) {
@@ -339,7 +395,7 @@ void drawBatchWebGl(int width, int height) {
     glUniform2f(sizeUniform, float(width), float(height));
     buildPaint(width, height);
     if (!drawChangedCells(width, height)) drawWhole();
-    painted.swap(paint);
+    lookedBefore.swap(looks);
     paintedWidth = width;
     paintedHeight = height;
 }

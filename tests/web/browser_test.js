@@ -374,6 +374,24 @@ const cases = {
     await expectPixels(browser, 'webgl');
   },
 
+  // Each paint after a key, as WebGL redraws only the cells that changed when nothing moved: a
+  // walk, waits, a guard's moves, messages and a box shown and put away, at a size whose map
+  // sits off the status line's cells, held against the headless program after every key.
+  async paintsEachKey(browser) {
+    const keys = ['NUMPAD5', 'NUMPAD5', 'NUMPAD8', 'NUMPAD8', 'NUMPAD5', 'SPACE', 'SPACE', 'NUMPAD6', 'F1', 'F1',
+                  'F1', 'NUMPAD4', 'NUMPAD5', 'Ctrl+NUMPAD8', 'NUMPAD2'];
+    for (const [seed, w, h] of [[7, 1008, 592], [1, 1280, 704]]) {
+      const page = await openPage(browser, `/?seed=${seed}`, w, h);
+      for (let i = 0; i < keys.length; i++) {
+        await press(page, [keys[i]]);
+        expectSamePicture(await canvasPicture(page), headlessPicture(['--seed', String(seed), '--keys', keys.slice(0, i + 1).join(' ')], w, h),
+                          `seed ${seed} after "${keys.slice(0, i + 1).join(' ')}"`);
+      }
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
+  },
+
   // By the software picture, in a browser without WebGL; Save frame is the same picture.
   async pixelsWithoutWebGl() {
     const browser = await launch({webGl: false});
