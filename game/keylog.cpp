@@ -94,6 +94,13 @@ std::string playbackProblem(const char* path, const std::string& name) {
     return "";
 }
 
+std::string playbackSizeProblem(const std::string& name, unsigned long long size) {
+    if (size <= static_cast<unsigned long long>(maxPlaybackBytes)) return "";
+    return name + " has " + std::to_string(size) + " bytes, more than the " +
+           std::to_string(maxPlaybackBytes) + " (its header and " + std::to_string(maxPlaybackKeyBytes) +
+           " key bytes) this program plays back";
+}
+
 // Opens path for recording in mode, or says why not.
 static std::FILE* openRecording(const char* path, const char* mode) {
     recordOpenProblem = "no file named";

@@ -26,6 +26,13 @@ long playbackOffset();
 // "the key log 'PATH'", or logName where the player knows it by another name.
 std::string playbackProblem(const char* path);
 std::string playbackProblem(const char* path, const std::string& logName);
+// The largest key log played back by the headless program and the page: its header and a million
+// key bytes, some minutes of turns.
+constexpr long maxPlaybackKeyBytes = 1000000;
+constexpr long maxPlaybackBytes = keyLogHeaderSize + maxPlaybackKeyBytes;
+// The sentence for a log of that many bytes, named as playbackProblem names it, when it is more
+// than those programs play back; empty when it is not.
+std::string playbackSizeProblem(const std::string& name, unsigned long long size);
 // Opens path for recording and writes the header with the seed of the run's first game.
 // False when the file cannot be created, or path is a FIFO or a socket, whose open would wait
 // for a reader that may never come.

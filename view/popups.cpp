@@ -5,7 +5,7 @@
 std::vector<Popup> popupList;
 
 // Boxed kinds get a border of one cell on every side.
-static Point popupSize(PopupKind kind, const std::string& text) {
+Point popupSize(PopupKind kind, const std::string& text) {
     int32_t lines = 1, longest = 0, column = 0;
     for (char c : text) {
         if (c == '\n') {

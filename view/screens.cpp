@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "game/state.h"
 #include "view/view.h"
 
@@ -31,12 +33,24 @@ void showKnockoutScreen() {
     addPopup(PopupKind::FullScreen, {0, 0}, knockoutText);
 }
 
-void showEndingScreen(bool spotted) {
+std::string endingText(bool spotted) {
     std::string text =
         "The ship weighed anchor at dawn, taking me with it\nfrom the city.  I almost wished I was there to "
         "see\nthe looks on their faces, but it was high time to\nmove on.  Other cities and their treasures "
         "awaited\nmy attention.\n";
     if (!spotted) text += "\nGhost: No one got a good look at you!\n";
     text += "\n Press Esc to exit or Ctrl+N to start a new game.";
-    addPopup(PopupKind::FullScreen, {0, 0}, text);
+    return text;
+}
+
+void showEndingScreen(bool spotted) { addPopup(PopupKind::FullScreen, {0, 0}, endingText(spotted)); }
+
+Point layoutCells() {
+    Point cells{statusLineColumns(), 1};
+    for (const std::string& text : {std::string(helpText), std::string(knockoutText), endingText(false)}) {
+        const Point size = popupSize(PopupKind::FullScreen, text);
+        cells.x = std::max(cells.x, size.x);
+        cells.y = std::max(cells.y, size.y + 1);
+    }
+    return cells;
 }

@@ -1,10 +1,13 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "game/keylog.h"
 #include "game/state.h"
 #include "view/view.h"
 #include "world/map.h"
+#include "world/placements.h"
 #include "world/population.h"
 #include "world/terrain.h"
 
@@ -20,6 +23,14 @@ int mapPercent() {
     return int(seen * 100 / squares);
 }
 
+// The lock prompt's pins stand at the column of their digit, the last after the most pins.
+constexpr int lockPinsColumn = 44;
+
+int statusLineColumns() {
+    const int mostPins = *std::max_element(std::begin(combinationPins), std::end(combinationPins));
+    return lockPinsColumn + 2 * (mostPins - 1) + 1;
+}
+
 // Each digit sits at a column of its own value, so the row shows which pins are left.
 static void drawLockPrompt(const CellView& view) {
     const std::vector<int32_t>& pins = game.lockBeingPicked->combination->pins;
@@ -29,7 +40,8 @@ static void drawLockPrompt(const CellView& view) {
     drawText(view, 1, 0, 0x07, text);
     for (int i = 0; i < n; ++i) {
         const int digit = pins[std::size_t(i)];
-        drawCell(view, 44 + 2 * digit, 0, i < game.pickProgress ? 0x0A : 0x08, uint8_t('1' + digit));
+        drawCell(view, lockPinsColumn + 2 * digit, 0, i < game.pickProgress ? 0x0A : 0x08,
+                 uint8_t('1' + digit));
     }
 }
 

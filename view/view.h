@@ -25,6 +25,8 @@ struct Popup {
 };
 extern std::vector<Popup> popupList;
 
+// The cells a popup of that text takes, its border included.
+Point popupSize(PopupKind kind, const std::string& text);
 void addPopup(PopupKind kind, Point anchor, const std::string& text);
 void clearPopups();
 void placePopups(Point lowest, Point end, Point player);
@@ -46,6 +48,12 @@ void showKnockoutScreen();
 void showEndingScreen(bool spotted);
 extern const char* const helpText;
 extern const char* const knockoutText;
+std::string endingText(bool spotted);
+// The cells a window needs for the game's own layout to show whole: the widest and tallest full
+// screen with the status line below it, and the status line's lock prompt for the most pins a
+// lock has. A smaller window cuts them off.
+Point layoutCells();
+int statusLineColumns();
 
 // Where the map sits in a window of the given size: the pixel of square (0, 0)'s lower-left
 // corner, the cells wholly inside the window (end exclusive) and the squares that reach into it.

@@ -44,10 +44,6 @@ extern bool (*framePainted)();
 extern void (*pressStarting)(const KeyPress& key);
 extern bool (*pressDone)(const KeyPress& key);
 
-// The largest key log played back: its header and a million key bytes, some minutes of turns.
-constexpr long maxPlaybackKeyBytes = 1000000;
-constexpr long maxPlaybackBytes = keyLogHeaderSize + maxPlaybackKeyBytes;
-
 // The most text of key names read from a keys file or standard input: a million of the longest
 // presses and their separators, about as many turns as the longest key log played back.
 constexpr long maxKeyTextBytes = 16000000;

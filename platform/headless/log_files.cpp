@@ -26,10 +26,7 @@ std::string playbackRefusal(const std::string& path) {
     const std::size_t got = std::fread(header, 1, sizeof header, file);
     std::fclose(file);
     // Played to its end, so a log without bound would never finish.
-    if (size > std::uintmax_t(maxPlaybackBytes))
-        return name + " has " + std::to_string(size) + " bytes, more than the " +
-               std::to_string(maxPlaybackBytes) + " (its header and " + std::to_string(maxPlaybackKeyBytes) +
-               " key bytes) this program plays back";
+    if (const std::string tooLarge = playbackSizeProblem(name, size); !tooLarge.empty()) return tooLarge;
     // Without a seed there is no run to replay; the windows start a new game instead.
     if (got < sizeof header)
         return name + " is shorter than its " + std::to_string(keyLogHeaderSize) + "-byte header";

@@ -1,6 +1,7 @@
-// The browser front end: the console operations over Emscripten's HTML5 calls, each frame drawn
-// by the software picture into the page's canvas. The page's own parts live in page.js, which
-// the calls below reach through the Module object.
+// The browser front end: the console operations over Emscripten's HTML5 calls, each frame's
+// vertex batch drawn by WebGL into the page's canvas, or by the software picture where the
+// browser has no WebGL. The page's own parts live in page.js, which the calls below reach
+// through the Module object.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <unistd.h>
@@ -28,6 +29,8 @@
 #include "game/seed_text.h"
 #include "game/state.h"
 #include "platform/web/keymap.h"
+#include "platform/web/webgl_frame.h"
+#include "view/view.h"
 
 namespace {
 
@@ -59,7 +62,12 @@ Viewer viewer;
 // The presses replayed before the player took over: the run's recording starts with them, so
 // that its download replays all of it.
 std::vector<uint8_t> replayedLog;
+// A run the page kept from an earlier visit, to go on with: replayed without pictures, then live.
+KeyLogData continued;
+bool continuing = false;
 
+// Without WebGL every frame is the software picture, copied into the canvas.
+bool webGl = false;
 Picture picture;
 std::vector<uint8_t> canvasPixels;
 
@@ -73,22 +81,23 @@ EM_JS(void, pageFitCanvas, (int* w, int* h), {
 });
 EM_JS(void, pageShowFrame, (const uint8_t* rgba, int w, int h),
       { Module.showFrame(HEAPU8.subarray(rgba, rgba + 4 * w * h), w, h); });
+EM_JS(void, pageFramePainted, (), { Module.framesPainted++; });
 EM_JS(void, pageOfferFile, (const char* path, const char* type),
       { Module.offerFile(UTF8ToString(path), UTF8ToString(type)); });
 EM_JS(void, pageRunOver, (), { Module.runOver(); });
 EM_JS(void, pageDebugText, (const char* text), { console.debug(UTF8ToString(text)); });
-EM_JS(void, pagePlaybackWarning, (const char* text), { Module.playbackWarning(UTF8ToString(text)); });
+EM_JS(void, pagePlaybackWarning, (const char* text, int replaying),
+      { Module.playbackWarning(UTF8ToString(text), replaying != 0); });
 EM_JS(void, pageViewerOpened, (), { Module.viewerOpened(); });
 EM_JS(void, pageViewerEvent, (int key, int turn, const char* kind, const char* text),
       { Module.viewerEvent(key, turn, UTF8ToString(kind), UTF8ToString(text)); });
+EM_JS(void, pageDrawing, (const char* how), { Module.drawing = UTF8ToString(how); });
 EM_JS(void, pageGameSeed, (uint32_t seed), { Module.gameSeed(seed >>> 0); });
 
 namespace {
 
-void paintFrame() {
-    redrawPending = false;
-    if (width <= 0 || height <= 0) return;
-    buildFrame(width, height);
+// The software picture of the batch last drawn, as RGBA rows from the top, which a canvas takes.
+const uint8_t* softwareFrame() {
     paintPicture(picture, width, height, vertexBatch);
     // The picture's rows start at the bottom; the canvas wants the top row first, with alpha.
     canvasPixels.resize(4 * std::size_t(width) * std::size_t(height));
@@ -101,8 +110,22 @@ void paintFrame() {
             *out++ = p[2];
             *out++ = 255;
         }
-    pageShowFrame(canvasPixels.data(), width, height);
+    return canvasPixels.data();
+}
+
+void paintFrame() {
+    redrawPending = false;
+    if (width <= 0 || height <= 0) return;
+    // The batch stays as built until the next paint: Save frame draws it again in software.
+    buildFrame(width, height);
+    if (webGl) {
+        drawBatchWebGl(width, height);
+        pageFramePainted();
+    } else {
+        pageShowFrame(softwareFrame(), width, height);
+    }
     if (frameCaptureOn && !viewer.on) {
+        if (webGl) paintPicture(picture, width, height, vertexBatch);
         // A browser has no working directory to fill, so each captured file is handed over.
         const std::string name = nextCaptureFileName();
         if (captureFrame(picture, name.c_str())) pageOfferFile(name.c_str(), "image/bmp");
@@ -215,11 +238,10 @@ std::vector<uint8_t> readFile(const char* path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// What playbackProblem says about the log at path, for the page's line. The log is named by its
-// path, which is its file's name; a link that gives no file's name has none the player knows, so
-// it is the link's.
-std::string playbackWarning(const char* path, bool fromLink) {
-    return fromLink ? playbackProblem(path, "the link's key log") : playbackProblem(path);
+// The log at path as playbackProblem names it, for the page's line: by its path, which is its
+// file's name; a link that gives no file's name has none the player knows, so it is the link's.
+std::string logName(const char* path, bool fromLink) {
+    return fromLink ? std::string("the link's key log") : std::string("the key log '") + path + "'";
 }
 
 }  // namespace
@@ -230,7 +252,12 @@ void runFrameLoop() {
     chdir("/");
     // Recording waits for the first game, which only gameMain can seed; a watched run's waits for
     // the player to take over.
-    if (!viewer.on) startRecording(recordPath, currentSeed);
+    if (continuing) {
+        replayedLog = keyLogBytes(continued, replayLog(continued));
+        startRecording(recordPath, continued.seed);
+    } else if (!viewer.on) {
+        startRecording(recordPath, currentSeed);
+    }
     tellSeed();
     if (viewer.on) openViewer();
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
@@ -335,13 +362,32 @@ EMSCRIPTEN_KEEPALIVE void dusklin_viewer_take_over() {
     startRecording(recordPath, viewer.log.seed);
 }
 
+// The frame on the canvas as the software picture draws it, RGBA rows from the top, for Save
+// frame; its size is the canvas's.
+EMSCRIPTEN_KEEPALIVE const uint8_t* dusklin_software_frame() {
+    return width > 0 && height > 0 ? softwareFrame() : nullptr;
+}
+
+// What the page says of a file of that many bytes named so before it hands it over, in the words
+// the headless program uses; empty when it is not too large.
+EMSCRIPTEN_KEEPALIVE const char* dusklin_size_problem(const char* fileName, double size) {
+    static std::string text;
+    text = playbackSizeProblem(logName(fileName, false), static_cast<unsigned long long>(size));
+    return text.c_str();
+}
+
+// The canvas's least size in pixels for the game's layout to show whole; the page scales a larger
+// canvas down on a smaller screen rather than cut it off.
+EMSCRIPTEN_KEEPALIVE int dusklin_layout_width() { return layoutCells().x * cellWidth(); }
+EMSCRIPTEN_KEEPALIVE int dusklin_layout_height() { return layoutCells().y * cellHeight(); }
+
 // True while a picture is owed; the page's tests wait for it to be painted.
 EMSCRIPTEN_KEEPALIVE int dusklin_paint_pending() { return redrawPending ? 1 : 0; }
 }
 
 // The page passes --seed N, or --log and the path of a key log it has put into the file system
 // (any name, even one like an option), after --link when the log came from a link that gives no
-// file's name.
+// file's name, or --continue and the path of the run it kept.
 int main(int argc, char** argv) {
     const char* keyLog = "";
     bool fromLink = false;
@@ -352,6 +398,10 @@ int main(int argc, char** argv) {
             ++i;
         } else if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc) {
             keyLog = argv[++i];
+        } else if (std::strcmp(argv[i], "--continue") == 0 && i + 1 < argc) {
+            const std::vector<uint8_t> bytes = readFile(argv[++i]);
+            continuing = parseKeyLog(bytes.data(), bytes.size(), continued);
+            if (continuing) firstSeed = continued.seed;
         } else if (std::strcmp(argv[i], "--link") == 0) {
             fromLink = true;
         } else {
@@ -359,15 +409,23 @@ int main(int argc, char** argv) {
         }
     }
     if (*keyLog) {
-        if (const std::string warning = playbackWarning(keyLog, fromLink); !warning.empty())
-            pagePlaybackWarning(warning.c_str());
         // The log is read here and played by the viewer; the game starts as for its seed.
         const std::vector<uint8_t> bytes = readFile(keyLog);
-        if (parseKeyLog(bytes.data(), bytes.size(), viewer.log)) {
-            viewer.on = true;
-            firstSeed = viewer.log.seed;
+        const std::string name = logName(keyLog, fromLink);
+        std::string warning = playbackSizeProblem(name, bytes.size());
+        if (warning.empty()) {
+            warning = playbackProblem(keyLog, name);
+            if (parseKeyLog(bytes.data(), bytes.size(), viewer.log)) {
+                viewer.on = true;
+                firstSeed = viewer.log.seed;
+            }
+        } else {
+            warning += "; a new game starts instead";
         }
+        if (!warning.empty()) pagePlaybackWarning(warning.c_str(), viewer.on);
     }
     vertexBatch.reserve(vertexBatchReserve);
+    webGl = startWebGl("#screen");
+    pageDrawing(webGl ? "webgl" : "software");
     return gameMain("");
 }

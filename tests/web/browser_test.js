@@ -59,8 +59,9 @@ function findChromium() {
   throw new Error('no chromium on PATH (set CHROMIUM to the browser)');
 }
 
-async function launch() {
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+// A browser without WebGL, as some are, when told; the page then draws the software picture.
+async function launch({webGl = true} = {}) {
+  const args = [...(webGl ? [] : ['--disable-3d-apis']), '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync'];
   // Chromium refuses to start as root with its sandbox.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
@@ -126,8 +127,14 @@ function decodeBmp(bytes) {
   return {width, height, rgb};
 }
 
+// What the canvas shows, whichever way it is drawn: copied as a picture into a canvas of its own.
 async function canvasPicture(page) {
   const [width, height, base64] = await page.evaluate(() => {
+    const copy = document.createElement('canvas');
+    copy.width = canvas.width;
+    copy.height = canvas.height;
+    const context = copy.getContext('2d');
+    context.drawImage(canvas, 0, 0);
     const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
     let text = '';
     for (let i = 0; i < data.length; i += 4) text += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
@@ -331,44 +338,107 @@ function startServer() {
   });
 }
 
+// The status line's widest part: the lock prompt's last pin, at column 44 + 2 * 8 for a lock of
+// nine pins. A canvas narrower than this cuts the status line or the game's boxes off.
+const lockPromptWidth = 61 * 16;
+
+// The canvas and the line lie wholly inside the viewport, the canvas above the rows below it.
+async function expectOnScreen(page, what) {
+  const boxes = await page.evaluate(() => {
+    const box = element => {
+      const r = element.getBoundingClientRect();
+      return {left: r.left, right: r.right, top: r.top, bottom: r.bottom, shown: r.width > 0 && r.height > 0};
+    };
+    return {canvas: box(canvas), line: box(line), bar: box(bar), width: innerWidth, height: innerHeight};
+  });
+  for (const part of ['canvas', 'line']) {
+    const b = boxes[part];
+    assert.ok(b.shown && b.left >= 0 && b.top >= 0 && b.right <= boxes.width + 0.01 && b.bottom <= boxes.height + 0.01,
+              `${what}: the ${part} is on screen: ${JSON.stringify(b)} in ${boxes.width}x${boxes.height}`);
+  }
+  assert.ok(boxes.canvas.bottom <= boxes.bar.top + 0.01, `${what}: the canvas ends above the line`);
+}
+
 // ---- the cases ----
 
 // Runs that cover the first frame, the keypad, letters, Ctrl chords, screens and window sizes.
 const runs = [
   {seed: 1, keys: [], size: [1024, 768]},
   {seed: 7, keys: ['NUMPAD8', 'NUMPAD8', 'NUMPAD9', 'NUMPAD6', 'NUMPAD5', 'NUMPAD2', 'NUMPAD1'], size: [1024, 768]},
-  {seed: 42, keys: ['K', 'K', 'L', 'J', 'U', 'I', 'O', 'SPACE'], size: [800, 592]},
-  {seed: 3, keys: ['DOWN', 'Ctrl+DOWN', 'Ctrl+RIGHT', 'HOME', 'NEXT', 'Ctrl+D', 'Ctrl+SUBTRACT'], size: [640, 480]},
+  {seed: 42, keys: ['K', 'K', 'L', 'J', 'U', 'I', 'O', 'SPACE'], size: [1008, 592]},
+  {seed: 3, keys: ['DOWN', 'Ctrl+DOWN', 'Ctrl+RIGHT', 'HOME', 'NEXT', 'Ctrl+D', 'Ctrl+SUBTRACT'], size: [992, 480]},
   {seed: 2026, keys: ['F1', 'F1', 'Ctrl+S', 'Ctrl+A', 'END', 'PRIOR', '8', '9'], size: [1280, 704]},
   {seed: 11, keys: ['F2'], size: [1024, 768]},
 ];
 
+// The canvas shows exactly the headless program's frame after the same keys, drawn the way given.
+async function expectPixels(browser, drawing) {
+  for (const run of runs) {
+    const [w, h] = run.size;
+    const page = await openPage(browser, `/?seed=${run.seed}`, w, h);
+    assert.equal(await page.evaluate(() => Module.drawing), drawing);
+    await press(page, run.keys);
+    expectSamePicture(await canvasPicture(page), headlessPicture(['--seed', String(run.seed), '--keys', run.keys.join(' ')], w, h),
+                      `${drawing}: seed ${run.seed} keys "${run.keys.join(' ')}"`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+}
+
 const cases = {
-  // The canvas shows exactly the headless program's frame after the same keys.
+  // By WebGL, as Chromium draws it here without a GPU.
   async pixels(browser) {
-    for (const run of runs) {
-      const [w, h] = run.size;
-      const page = await openPage(browser, `/?seed=${run.seed}`, w, h);
-      await press(page, run.keys);
-      expectSamePicture(await canvasPicture(page), headlessPicture(['--seed', String(run.seed), '--keys', run.keys.join(' ')], w, h),
-                        `seed ${run.seed} keys "${run.keys.join(' ')}"`);
+    await expectPixels(browser, 'webgl');
+  },
+
+  // Each paint after a key, as WebGL redraws only the cells that changed when nothing moved: a
+  // walk, waits, a guard's moves, messages and a box shown and put away, at a size whose map
+  // sits off the status line's cells, held against the headless program after every key.
+  async paintsEachKey(browser) {
+    const keys = ['NUMPAD5', 'NUMPAD5', 'NUMPAD8', 'NUMPAD8', 'NUMPAD5', 'SPACE', 'SPACE', 'NUMPAD6', 'F1', 'F1',
+                  'F1', 'NUMPAD4', 'NUMPAD5', 'Ctrl+NUMPAD8', 'NUMPAD2'];
+    for (const [seed, w, h] of [[7, 1008, 592], [1, 1280, 704]]) {
+      const page = await openPage(browser, `/?seed=${seed}`, w, h);
+      for (let i = 0; i < keys.length; i++) {
+        await press(page, [keys[i]]);
+        expectSamePicture(await canvasPicture(page), headlessPicture(['--seed', String(seed), '--keys', keys.slice(0, i + 1).join(' ')], w, h),
+                          `seed ${seed} after "${keys.slice(0, i + 1).join(' ')}"`);
+      }
       assert.deepEqual(page.errors, []);
       await page.close();
     }
   },
 
-  // The canvas takes the page in whole cells and paints again when the page changes size.
+  // By the software picture, in a browser without WebGL; Save frame is the same picture.
+  async pixelsWithoutWebGl() {
+    const browser = await launch({webGl: false});
+    try {
+      await expectPixels(browser, 'software');
+      const page = await openPage(browser, '/?seed=4', 1008, 592);
+      await press(page, ['NUMPAD6']);
+      expectSamePicture(decodePng((await download(page, 'frame')).bytes), await canvasPicture(page), 'the saved frame');
+      await page.close();
+    } finally {
+      await browser.close();
+    }
+  },
+
+  // The canvas takes the page in whole cells and paints again when the page changes size; a
+  // page narrower than the game's layout gets as many more cells as a half step of scale gives.
   async resize(browser) {
     const keys = ['NUMPAD8', 'NUMPAD8', 'NUMPAD4'];
     const page = await openPage(browser, '/?seed=5', 1024, 768);
     await press(page, keys);
-    for (const [vw, vh] of [[660, 430], [1111, 555], [1024, 792]]) {
+    for (const [vw, vh, scale] of [[660, 430, 1.5], [480, 700, 2.5], [1111, 555, 1], [1024, 792, 1]]) {
       await page.setViewportSize({width: vw, height: vh});
-      const w = Math.floor(vw / 16) * 16, h = Math.floor((vh - barHeight) / 16) * 16;
+      const below = await page.evaluate(() => bar.offsetHeight);
+      const w = Math.floor(vw * scale / 16) * 16, h = Math.floor((vh - below) * scale / 16) * 16;
+      assert.ok(w >= lockPromptWidth, `${vw}x${vh}: the lock prompt fits`);
       await page.waitForFunction(([w, h]) => canvas.width === w && canvas.height === h, [w, h]);
       await settled(page);
       expectSamePicture(await canvasPicture(page), headlessPicture(['--seed', '5', '--keys', keys.join(' ')], w, h),
                         `viewport ${vw}x${vh}`);
+      await expectOnScreen(page, `viewport ${vw}x${vh}`);
     }
   },
 
@@ -460,6 +530,8 @@ const cases = {
     for (const [route, open] of Object.entries(routes)) {
       const page = await open();
       assert.match(await page.textContent('#line'), /^Replaying/, `${route}: a log of this version has no warning`);
+      // A file is kept in the tab's memory, never in the address.
+      if (route !== 'link') assert.doesNotMatch(page.url(), /#|log=/, `${route}: the address`);
       await playToTheEnd(page);
       expectSamePicture(await canvasPicture(page), expected, `replayed from the ${route}`);
       assert.ok((await download(page, 'download')).bytes.equals(log), `${route}: the replayed run downloads as its log`);
@@ -510,7 +582,7 @@ const cases = {
   async viewer(browser) {
     const log = fs.readFileSync(path.join(process.env.GOLDEN_DIR, 'second-game.log'));
     const length = logKeyNames(log, Infinity).length;
-    const page = await openPage(browser, '/#log=' + base64url(log), 800, 592);
+    const page = await openPage(browser, '/#log=' + base64url(log), 1008, 592);
     await page.waitForFunction(() => viewer.position > 1);
     let state = await viewerState(page);
     assert.deepEqual([state.on, state.playing, state.length], [true, true, length], 'it plays by itself');
@@ -523,7 +595,7 @@ const cases = {
       const state = await viewerState(page);
       assert.equal(state.position, key, what);
       assert.match(state.where, new RegExp(`^key ${key} of ${length}, turn \\d+$`), what);
-      expectSamePicture(await canvasPicture(page), headlessPrefixPicture(log, key, 800, 592), `${what}: key ${key}`);
+      expectSamePicture(await canvasPicture(page), headlessPrefixPicture(log, key, 1008, 592), `${what}: key ${key}`);
     };
     await expectAt(paused, 'paused');
     // Forward past a new game (press 0) and a restart, back before them, and steps both ways.
@@ -567,20 +639,20 @@ const cases = {
     // A run longer than the viewer's checkpoints apart: seeks that start from one kept after
     // the start, forward, back and over the boundary between two.
     const long = headlessLog(1, benchKeys(700));
-    const far = await openPage(browser, '/#log=' + base64url(long) + '&t=0', 640, 480);
+    const far = await openPage(browser, '/#log=' + base64url(long) + '&t=0', 992, 480);
     for (const [key, what] of [[650, 'past the second checkpoint'], [530, 'back, after it'], [512, 'onto it'],
                                [511, 'one before it'], [300, 'back past it']]) {
       await seekTo(far, key);
       assert.equal((await viewerState(far)).position, key, what);
-      expectSamePicture(await canvasPicture(far), headlessPrefixPicture(long, key, 640, 480), `${what}: key ${key}`);
+      expectSamePicture(await canvasPicture(far), headlessPrefixPicture(long, key, 992, 480), `${what}: key ${key}`);
     }
     await far.close();
 
     for (const [t, key] of [['57', 57], ['0', 0], ['99999', length]]) {
-      const linked = await openPage(browser, '/#log=' + base64url(log) + '&name=second.log&t=' + t, 800, 592);
+      const linked = await openPage(browser, '/#log=' + base64url(log) + '&name=second.log&t=' + t, 1008, 592);
       state = await viewerState(linked);
       assert.deepEqual([state.on, state.playing, state.position], [true, false, key], `&t=${t}: opened paused`);
-      expectSamePicture(await canvasPicture(linked), headlessPrefixPicture(log, key, 800, 592), `&t=${t}`);
+      expectSamePicture(await canvasPicture(linked), headlessPrefixPicture(log, key, 1008, 592), `&t=${t}`);
       await linked.close();
     }
   },
@@ -632,12 +704,12 @@ const cases = {
   // The seed of the game played is on the line and in the address as soon as it starts, and
   // the address plays that game again; a new game brings its own.
   async seed(browser) {
-    const page = await openPage(browser, '/', 640, 480);
+    const page = await openPage(browser, '/', 992, 480);
     const seed = new URL(page.url()).searchParams.get('seed');
     assert.match(seed, /^\d+$/, 'the seed in the address');
     assert.equal(await page.textContent('#seed'), 'Seed ' + seed);
     const shown = await canvasPicture(page);
-    expectSamePicture(shown, headlessPicture(['--seed', seed], 640, 480), 'the game of that seed');
+    expectSamePicture(shown, headlessPicture(['--seed', seed], 992, 480), 'the game of that seed');
     await page.click('#next');
     await settled(page);
     const state = scratch('next.json');
@@ -647,7 +719,7 @@ const cases = {
     assert.equal(await page.textContent('#seed'), 'Seed ' + next);
     // A replayed run's own seed, beside its log.
     const log = headlessLog(4242, ['NUMPAD8']);
-    const replayed = await openPage(browser, '/#log=' + base64url(log), 640, 480);
+    const replayed = await openPage(browser, '/#log=' + base64url(log), 992, 480);
     assert.equal(new URL(replayed.url()).search, '?seed=4242');
     assert.equal(new URL(replayed.url()).hash, '#log=' + base64url(log));
     assert.equal(await replayed.textContent('#seed'), 'Seed 4242');
@@ -708,7 +780,7 @@ const cases = {
 
   // Save frame writes the canvas as PNG; F3 hands every painted frame over as a bitmap file.
   async pictures(browser) {
-    const page = await openPage(browser, '/?seed=4', 800, 592);
+    const page = await openPage(browser, '/?seed=4', 1008, 592);
     await press(page, ['NUMPAD6', 'NUMPAD6']);
     const shown = await canvasPicture(page);
     const png = await download(page, 'frame');
@@ -746,10 +818,10 @@ const cases = {
     for (const line of lines) {
       const [name, size, frame] = line.trim().split(/\s+/);
       if (!name || name.startsWith('#') || frame !== 'png') continue;
-      // A size in part cells becomes the whole cells the page gives it, and the headless
-      // program's picture at that size stands in for the golden one.
+      // A size in part cells, or narrower than the game's layout, becomes the cells the page gives
+      // it, and the headless program's picture at that size stands in for the golden one.
       const [goldenW, goldenH] = size.split('x').map(Number);
-      const w = goldenW - goldenW % 16, h = goldenH - goldenH % 16;
+      const w = Math.max(lockPromptWidth, goldenW - goldenW % 16), h = goldenH - goldenH % 16;
       const logFile = path.join(goldenDir, name + '.log'), log = fs.readFileSync(logFile);
       const page = await openPage(browser, '/#log=' + base64url(log), w, h);
       await playToTheEnd(page);
@@ -810,6 +882,162 @@ const cases = {
     }
   },
 
+  // A file that is too short to replay starts a new game; one above the headless program's bound
+  // is refused before the page reads it, and a link's too; each says so in the game's words.
+  async logBounds(browser) {
+    const headlessSays = name => {
+      const result = childProcess.spawnSync(headless, [name, '--size', '320x240'], {cwd: work, encoding: 'utf8'});
+      assert.notEqual(result.status, 0, `dusklin-headless ${name} plays it`);
+      return result.stderr.trim().replace(/^dusklin-headless: /, '');
+    };
+    const sentence = text => text.charAt(0).toUpperCase() + text.slice(1);
+    const big = Buffer.alloc(1000009);
+    fs.writeFileSync(path.join(work, 'big.log'), big);
+    const tooLarge = sentence(headlessSays('big.log'));
+    assert.match(tooLarge, /^The key log 'big.log' has 1000009 bytes, more than the 1000008 /);
+    for (const route of ['picker', 'drop']) {
+      const page = await openPage(browser, '/?seed=1', 1024, 768);
+      const before = await canvasPicture(page);
+      if (route === 'picker') {
+        await page.setInputFiles('#file', {name: 'big.log', mimeType: 'application/octet-stream', buffer: big});
+      } else {
+        await page.evaluate(() => {
+          const transfer = new DataTransfer();
+          transfer.items.add(new File([new Uint8Array(1000009)], 'big.log'));
+          window.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, cancelable: true}));
+        });
+      }
+      await page.waitForFunction(() => /^The key log/.test(line.textContent));
+      assert.equal(await page.textContent('#line'), tooLarge + '. Press F1 for help.', route);
+      assert.equal(new URL(page.url()).hash, '', `${route}: nothing in the address`);
+      expectSamePicture(await canvasPicture(page), before, `${route}: the game goes on`);
+      assert.deepEqual(page.errors, [], route);
+      await page.close();
+    }
+    const linked = await openPage(browser, '/#log=' + base64url(big), 1024, 768);
+    assert.equal(await linked.textContent('#line'),
+                 tooLarge.replace("The key log 'big.log'", "The link's key log") + '; a new game starts instead. Press F1 for help.');
+    assert.equal(await linked.evaluate(() => viewer.on || document.body.classList.contains('viewing')), false);
+    await linked.close();
+
+    // Shorter than a header: the game's sentence, and a new game.
+    for (const bytes of [Buffer.alloc(0), Buffer.from('abc')]) {
+      const page = await dropFile(browser, 'short.log', bytes);
+      assert.equal(await page.textContent('#line'),
+                   "The key log 'short.log' is shorter than its 8-byte header; a new game starts instead. Press F1 for help.");
+      assert.equal(await page.evaluate(() => document.body.classList.contains('viewing')), false);
+      await press(page, ['NUMPAD8']);
+      assert.equal(logKeyNames((await download(page, 'download')).bytes, Infinity).length, 1, 'it plays live');
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
+  },
+
+  // Opened as a file, the page cannot load the game and says how to serve it.
+  async fromFile(browser) {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', error => errors.push(error.message));
+    await page.goto('file://' + path.join(pageDir, 'index.html'));
+    await page.waitForTimeout(500);  // the game's script would have failed by now
+    assert.match(await page.textContent('#line'), /^This page runs only when served: make play-web serves it/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  },
+
+  // On a phone-sized touch screen the game keeps its layout's cells, shown smaller: the whole
+  // help box and the status line as the headless program draws them at that size; the buttons
+  // behind one; the pad's keys play as the keyboard's do.
+  async smallScreens(browser) {
+    const keys = [['8', 'NUMPAD8'], ['8', 'NUMPAD8'], ['Ctrl', null], ['6', 'Ctrl+NUMPAD6'], ['5', 'NUMPAD5'],
+                  ['3', 'NUMPAD3'], ['Space', 'SPACE'], ['Space', 'SPACE'], ['F1', 'F1'], ['F1', 'F1']];
+    for (const [vw, vh] of [[390, 844], [320, 480]]) {
+      const context = await browser.newContext({viewport: {width: vw, height: vh}, hasTouch: true, isMobile: true});
+      const page = await context.newPage();
+      const errors = [];
+      page.on('pageerror', error => errors.push(error.message));
+      await page.goto(serverBase + '/?seed=9');
+      await settled(page);
+      const what = `${vw}x${vh}`;
+      const size = await page.evaluate(() => [canvas.width, canvas.height]);
+      assert.ok(size[0] >= lockPromptWidth, `${what}: ${size[0]} pixels hold the status line`);
+      await expectOnScreen(page, what);
+      assert.equal(await page.isVisible('#pad'), true, `${what}: the pad`);
+      for (const id of ['download', 'link', 'frame', 'replay']) assert.equal(await page.isVisible('#' + id), false, id);
+      await page.tap('#menu');
+      for (const id of ['next', 'download', 'link', 'frame', 'replay', 'runsButton']) {
+        const box = await page.locator('#' + id).boundingBox();
+        assert.ok(box && box.x >= 0 && box.y >= 0 && box.x + box.width <= vw && box.y + box.height <= vh, `${what}: ${id} in the menu`);
+      }
+      await page.tap('#menu');
+      const pressed = [];
+      for (const [label, key] of keys) {
+        await page.tap(label === 'Ctrl' ? '#padCtrl' : `#pad button[data-key="${label.toLowerCase()}"]`);
+        if (key) pressed.push(key);
+      }
+      await settled(page);
+      expectSamePicture(await canvasPicture(page), headlessPicture(['--seed', '9', '--keys', pressed.join(' ')], ...size),
+                        `${what}: the pad's keys, ending on the help box`);
+      const state = scratch('pad.json');
+      runHeadless(['--seed', '9', '--keys', pressed.join(' '), '--state', state]);
+      const log = await page.evaluate(() => [...runLog()]);
+      assert.deepEqual(Buffer.from(log), headlessLog(9, pressed), `${what}: recorded as the keyboard's keys`);
+      assert.ok(JSON.parse(fs.readFileSync(state, 'utf8')).player, 'the headless state has the player');
+      await expectOnScreen(page, `${what}, after the keys`);
+      assert.deepEqual(errors, []);
+      await context.close();
+    }
+  },
+
+  // A run is kept in the browser as it is played: loaded again, the page offers to go on with
+  // it, which ends where the same keys played at once end; or a new game, which lists it among
+  // the finished runs with those that ended.
+  async keptRun(browser) {
+    const context = await browser.newContext();
+    const first = ['NUMPAD8', 'NUMPAD8', 'Ctrl+NUMPAD9', 'K', 'NUMPAD6'], then = ['NUMPAD2', 'NUMPAD4', 'Ctrl+D'];
+    const page = await openPage(context, '/?seed=15', 1024, 768);
+    assert.equal(await page.isVisible('#offer'), false, 'nothing to offer at first');
+    await press(page, first);
+    await page.waitForFunction(() => !keeper.timer);
+    await Promise.all([page.waitForEvent('load'), page.reload()]);
+    await settled(page);
+    assert.match(await page.textContent('#offer'), /unfinished run of 5 key presses \(seed 15\)/);
+    await Promise.all([page.waitForEvent('load'), page.click('#continue')]);
+    await settled(page);
+    assert.match(await page.textContent('#line'), /goes on where it was left, after its 5 key presses/);
+    assert.equal(await page.evaluate(() => document.body.classList.contains('viewing')), false);
+    await press(page, then);
+    const all = [...first, ...then];
+    expectSamePicture(await canvasPicture(page), headlessPicture(['--seed', '15', '--keys', all.join(' ')], 1024, 768),
+                      'continued, then played on');
+    assert.ok((await download(page, 'download')).bytes.equals(headlessLog(15, all)), 'the download holds the whole run');
+
+    // Closed and opened anew: New game keeps the run among the finished, and so does its end.
+    await page.waitForFunction(() => !keeper.timer);
+    await page.close();
+    const again = await openPage(context, '/?seed=16', 1024, 768);
+    assert.match(await again.textContent('#offer'), /unfinished run of 8 key presses \(seed 15\)/);
+    await again.click('#fresh');
+    await press(again, ['NUMPAD8', 'ESCAPE']);
+    await again.click('#runsButton');
+    const items = await again.$$eval('#runList li', all => all.map(li => li.textContent));
+    assert.equal(items.length, 2, items.join(' | '));
+    assert.match(items[0], /seed 16, 2 keys/);
+    assert.match(items[1], /seed 15, 8 keys/);
+    const [saved] = await Promise.all([again.waitForEvent('download'), again.click('#runList li:nth-child(2) button:text("Download")')]);
+    const file = scratch(saved.suggestedFilename());
+    await saved.saveAs(file);
+    assert.ok(fs.readFileSync(file).equals(headlessLog(15, all)), 'the listed run downloads whole');
+    await Promise.all([again.waitForEvent('load'), again.click('#runList li:nth-child(2) button:text("Replay")')]);
+    await fitViewport(again, 1024, 768);
+    assert.equal(new URL(again.url()).hash, '', 'a replayed file is not in the address');
+    await playToTheEnd(again);
+    expectSamePicture(await canvasPicture(again), headlessPicture(['--seed', '15', '--keys', all.join(' ')], 1024, 768),
+                      'the listed run replayed');
+    assert.deepEqual(again.errors, []);
+    await context.close();
+  },
+
   // Links hold the log in standard base64 or base64url, padded or not, as encoders write it, and
   // replay the same run; a seed given more than once counts as the last one, as --seed does.
   async addressForms(browser) {
@@ -820,7 +1048,7 @@ const cases = {
     assert.match(padded, /[^=]=$/);
     const logFile = scratch('forms.log');
     fs.writeFileSync(logFile, log);
-    const replayed = headlessPicture([logFile], 640, 480);
+    const replayed = headlessPicture([logFile], 992, 480);
     const forms = {
       'standard, padded': padded,
       standard: padded.replace(/=+$/, ''),
@@ -828,7 +1056,7 @@ const cases = {
       base64url: base64url(log),
     };
     for (const [form, encoded] of Object.entries(forms)) {
-      const page = await openPage(browser, '/#log=' + encoded, 640, 480);
+      const page = await openPage(browser, '/#log=' + encoded, 992, 480);
       assert.match(await page.textContent('#line'), /^Replaying/, form);
       await playToTheEnd(page);
       expectSamePicture(await canvasPicture(page), replayed, `replayed from a ${form} link`);
@@ -836,9 +1064,9 @@ const cases = {
       await page.close();
     }
     for (const seeds of [[1, 2], ['abc', 9]]) {
-      const page = await openPage(browser, '/?' + seeds.map(s => 'seed=' + s).join('&'), 640, 480);
+      const page = await openPage(browser, '/?' + seeds.map(s => 'seed=' + s).join('&'), 992, 480);
       const last = seeds[seeds.length - 1];
-      expectSamePicture(await canvasPicture(page), headlessPicture(['--seed', String(last)], 640, 480),
+      expectSamePicture(await canvasPicture(page), headlessPicture(['--seed', String(last)], 992, 480),
                         `seeds ${seeds.join(', ')}`);
       assert.match(await page.textContent('#line'), /^Press F1/, `seeds ${seeds.join(', ')}`);
       await page.close();
@@ -1022,7 +1250,7 @@ const cases = {
       {address: '/#log=AAAAAAAAAAAA&seed=1', says: /no key log/},
     ];
     for (const a of addresses) {
-      const page = await openPage(browser, a.address, 640, 480);
+      const page = await openPage(browser, a.address, 992, 480);
       assert.match(await page.textContent('#line'), a.says, a.address);
       assert.deepEqual(page.errors, [], a.address);
       await page.close();
@@ -1073,6 +1301,57 @@ function nativeKeysPerSecond(logFile) {
   return found;
 }
 
+// The frame after each key natively, built as the headless program builds it, from the log the
+// page recorded: the median key in microseconds; null without the benchmark program.
+function nativeKeyFrame(logFile, width, height) {
+  const program = process.env.NATIVE_BENCH;
+  if (!program) return null;
+  const result = childProcess.spawnSync(program, ['--benchmark_filter=^BM_KeyFramePageLog', '--benchmark_format=json'], {
+    encoding: 'utf8', env: {...process.env, DUSKLIN_PAGE_KEYS_LOG: logFile, DUSKLIN_PAGE_KEYS_SIZE: `${width}x${height}`}});
+  assert.equal(result.status, 0, `${program}: ${result.stderr}`);
+  const found = JSON.parse(result.stdout).benchmarks.find(b => b.name.startsWith('BM_KeyFramePageLog'));
+  assert.ok(found && found.median_us, `${program} timed no BM_KeyFramePageLog`);
+  return found;
+}
+
+// The browser's key events for a headless key name, as a keyboard with NumLock on sends them.
+function keyEvent(name) {
+  const ctrl = name.startsWith('Ctrl+');
+  const bare = ctrl ? name.slice(5) : name;
+  const digit = bare.match(/^NUMPAD(\d)$/);
+  if (digit) return {key: digit[1], code: 'Numpad' + digit[1], ctrlKey: ctrl};
+  if (bare === 'SPACE') return {key: ' ', code: 'Space', ctrlKey: ctrl};
+  throw new Error('no key event for ' + name);
+}
+
+// Key press to painted frame: each key event handled, the frame drawn, and the canvas's pixels
+// finished (WebGL draws later unless something reads them), as the median of many keys.
+async function keyToFrame(browser, width, height) {
+  const keys = benchKeys(1200).filter(k => !/N$|R$/.test(k)).map(keyEvent);
+  const page = await openPage(browser, '/?seed=1', width, height);
+  const times = await page.evaluate(keys => {
+    const gl = Module.drawing === 'webgl' ? canvas.getContext('webgl') : null;
+    const pixel = new Uint8Array(4);
+    const handled = [], painted = [];
+    for (const k of keys) {
+      const start = performance.now();
+      window.dispatchEvent(new KeyboardEvent('keydown', k));
+      window.dispatchEvent(new KeyboardEvent('keyup', k));
+      handled.push(performance.now() - start);
+      if (gl) gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+      painted.push(performance.now() - start);
+    }
+    return {handled, painted};
+  }, keys);
+  const median = list => list.slice().sort((a, b) => a - b)[list.length >> 1];
+  const logFile = scratch('keys-bench.log');
+  fs.writeFileSync(logFile, (await download(page, 'download')).bytes);
+  const drawing = await page.evaluate(() => Module.drawing);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+  return {keys: keys.length, drawing, handled: median(times.handled), painted: median(times.painted), logFile};
+}
+
 const figures = {
   // What a seek does, in the page: key presses replayed without a picture, and seeks across a
   // 10 000-key run, from the viewer's nearest checkpoint, painted.
@@ -1119,6 +1398,16 @@ const figures = {
     }
     assert.deepEqual(page.errors, []);
     await page.close();
+
+    for (const [w, h, aim] of [[1024, 768, 2], [1920, 1072, 4]]) {
+      const page = await keyToFrame(browser, w, h);
+      const native = nativeKeyFrame(page.logFile, w, h);
+      const ratio = native ? ` (the headless program builds the same frame in ${native.median_us.toFixed(0)} µs: ` +
+                             `${(1000 * page.painted / native.median_us).toFixed(1)} times as long)` : '';
+      console.log(`page key press to painted frame at ${w}x${h}, ${page.drawing}: median ${page.painted.toFixed(2)} ms ` +
+                  `of ${page.keys} keys, ${page.handled.toFixed(2)} ms of it handling the key and drawing${ratio}; ` +
+                  `aim at most ${aim} ms: ${page.painted <= aim ? 'met' : 'MISSED'}`);
+    }
   },
 };
 
