@@ -6,6 +6,7 @@
 #include <boost/asio.hpp>
 // clang-format on
 #include <algorithm>
+#include <array>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -261,6 +262,7 @@ private:
     int64_t waitingFor_ = 0;
     Clock::time_point waitEnd_;
     bool duplicate_ = false;
+    std::size_t drained_ = 0;
 
     std::chrono::seconds timeout() const { return std::chrono::seconds(shared_.config.clientTimeoutSeconds); }
 
@@ -379,10 +381,24 @@ private:
             if (!res->keep_alive()) {
                 beast::error_code ignored;
                 self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-                return;
+                // Closed with a refused body still coming in, the socket would be reset, and the
+                // client, still sending, would lose the answer before it read it.
+                self->stream_.expires_after(std::chrono::seconds(5));
+                return self->drain();
             }
             self->readHeader();
         });
+    }
+
+    // Reads and drops what the client still sends, for a few seconds and a bounded amount.
+    void drain() {
+        auto chunk = std::make_shared<std::array<char, 16384>>();
+        stream_.async_read_some(asio::buffer(*chunk),
+                                [self = shared_from_this(), chunk](beast::error_code e, std::size_t n) {
+                                    self->drained_ += n;
+                                    if (e || self->drained_ > 2 * maxBody) return self->stream_.close();
+                                    self->drain();
+                                });
     }
 
     void handle() {

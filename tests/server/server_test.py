@@ -421,6 +421,19 @@ def case_hard_edges(db):
         reply = c.recv(4096)
         check(reply.startswith(b"HTTP/1.1 413"), f"large body: {reply[:100]}")
         c.close()
+        # A client that sends the refused body anyway, as most do before they read, still gets
+        # the answer: the connection is not reset under it.
+        c = socket.create_connection(("127.0.0.1", s.port), timeout=10)
+        c.sendall(b"POST /api/runs?name=x HTTP/1.1\r\nHost: x\r\nContent-Length: 1000009\r\n"
+                  b"Content-Type: application/octet-stream\r\n\r\n")
+        time.sleep(0.5)  # the answer is sent and the server is done with the request
+        try:
+            c.sendall(header(1) + bytes([NUMPAD5]) * 1000001)
+            reply = c.recv(4096)
+        except OSError as e:
+            reply = repr(e).encode()
+        check(reply.startswith(b"HTTP/1.1 413"), f"large body sent anyway: {reply[:100]}")
+        c.close()
         # A chunked body past the bound is cut off as it comes.
         c = socket.create_connection(("127.0.0.1", s.port), timeout=10)
         c.sendall(b"POST /api/runs?name=x HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n")
