@@ -6,12 +6,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "console/vk.h"
 #include "game/keylog.h"
+#include "game/replay.h"
 #include "game/state.h"
 #include "game/state_digest.h"
 #include "platform/headless/headless.h"
@@ -22,7 +24,7 @@ int gameMain(const char* commandLine);
 namespace {
 
 std::string logBytes;
-long nextRecord = keyLogHeaderSize;
+KeyLogData firstGame;  // the log's records up to the one that starts another game
 int32_t keys = 0;
 bool assisted = false, ended = false, sailed = false;
 
@@ -32,38 +34,16 @@ bool isAid(int vk) {
     return vk == 'W' || vk == VK_ADD || vk == VK_SUBTRACT || vk == 'S' || vk == 'A' || vk == 'D';
 }
 
-// Called after each press: the record it played back lies between the last offset and this one.
+// Called after each press of the playback, which plays firstGame's records in order.
 bool onPress(const KeyPress&) {
-    const long offset = playbackOffset();
-    if (offset < 0) return true;  // the press ended the playback
-    const bool ctrl = offset - nextRecord == 2;
-    const int vk = static_cast<unsigned char>(logBytes[std::size_t(offset - 1)]);
-    nextRecord = offset;
-    ++keys;
-    if (ctrl && isAid(vk)) assisted = true;
+    if (playbackOffset() < 0) return true;  // the press ended the playback
+    const KeyRecord& record = firstGame.keys[std::size_t(keys++)];
+    if (record.ctrl && isAid(record.vk)) assisted = true;
     if (!ended && game.gameOver) {
         ended = true;
         sailed = game.life > 0;
     }
     return true;
-}
-
-// Where the first record that starts another game (Ctrl+N or Ctrl+R) begins; the log's size when
-// there is none. Records are read in order from the header on, as playback reads them.
-std::size_t firstGameEnd(const std::string& bytes) {
-    std::size_t i = keyLogHeaderSize;
-    while (i < bytes.size()) {
-        const std::size_t start = i;
-        bool ctrl = false;
-        int vk = static_cast<unsigned char>(bytes[i++]);
-        if (vk == ctrlMarker) {
-            if (i >= bytes.size()) break;
-            ctrl = true;
-            vk = static_cast<unsigned char>(bytes[i++]);
-        }
-        if (ctrl && (vk == 'N' || vk == 'R')) return start;
-    }
-    return bytes.size();
 }
 
 int refuse(const std::string& why) {
@@ -72,12 +52,6 @@ int refuse(const std::string& why) {
     v.refusal = why;
     std::printf("%s\n", verdictJson(v).dump().c_str());
     return 0;
-}
-
-uint32_t littleEndian32(const std::string& b, std::size_t at) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + std::size_t(i)]);
-    return v;
 }
 
 bool limit(int resource, rlim_t soft, rlim_t hard) {
@@ -115,17 +89,21 @@ int main(int argc, char** argv) {
     }
     if (logBytes.size() < std::size_t(keyLogHeaderSize))
         return refuse("not a key log: shorter than its " + std::to_string(keyLogHeaderSize) + "-byte header");
+    parseKeyLog(reinterpret_cast<const uint8_t*>(logBytes.data()), logBytes.size(), firstGame);
     // A version far from any this game wrote means the bytes are something else altogether.
-    if (const uint32_t version = littleEndian32(logBytes, 0); version > 255)
+    if (const uint32_t version = uint32_t(firstGame.version); version > 255)
         return refuse("not a key log: its first four bytes are no version of one");
     else if (version != uint32_t(keyLogVersion))
         return refuse("a key log of version " + std::to_string(version) + "; this server replays version " +
                       std::to_string(keyLogVersion));
 
     // Only the first game counts: the log is played up to the key that starts the next one.
-    logBytes.resize(firstGameEnd(logBytes));
+    const auto next = std::find_if(firstGame.keys.begin(), firstGame.keys.end(),
+                                   [](const KeyRecord& r) { return r.ctrl && (r.vk == 'N' || r.vk == 'R'); });
+    firstGame.keys.erase(next, firstGame.keys.end());
+    const std::vector<uint8_t> bytes = keyLogBytes(firstGame);
     const int file = memfd_create("run-log", 0);
-    if (file < 0 || write(file, logBytes.data(), logBytes.size()) != ssize_t(logBytes.size())) {
+    if (file < 0 || write(file, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
         std::fprintf(stderr, "dusklin-verify: cannot hold the log: %s\n", std::strerror(errno));
         return 2;
     }
@@ -140,7 +118,7 @@ int main(int argc, char** argv) {
     }
 
     Verdict v;
-    v.seed = littleEndian32(logBytes, 4);
+    v.seed = firstGame.seed;
     v.outcome = !ended ? "unfinished" : sailed ? "sailed" : "knocked-out";
     v.loot = game.loot;
     v.turns = gameTurns;
