@@ -8,8 +8,8 @@
 #include "game/keylog.h"
 #include "game/run_events.h"
 
-// A million key bytes, as the headless program plays at most: an endless source fails early.
-static constexpr long maxLogBytes = keyLogHeaderSize + 1000000;
+// As much as the headless program plays back: an endless source fails early.
+static constexpr long maxLogBytes = maxPlaybackBytes;
 
 static int refuse(const char* program, const std::string& problem) {
     std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
