@@ -68,7 +68,6 @@ void advanceTurn() {
     updateCaptains();
     updateGuards();
     updatePhantoms();
-    noteTurn();
 }
 
 void damagePlayer(int32_t amount) {

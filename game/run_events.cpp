@@ -15,14 +15,13 @@ namespace {
 struct Gathering {
     RunEvents* run;
     int32_t key = 0;
-    int32_t turn = 0;  // of the current game
 };
 Gathering* gathering = nullptr;
 
 void add(RunEventKind kind, Point where, int64_t value = 0) {
     RunEvent event;
     event.key = gathering->key;
-    event.turn = gathering->turn;
+    event.turn = gameTurns;
     event.kind = kind;
     event.where = where;
     event.value = value;
@@ -69,10 +68,6 @@ RunEvent* lastChangeAt(Point square) {
 }
 
 }  // namespace
-
-void noteTurn() {
-    if (gathering) ++gathering->turn;
-}
 
 void noteGold(Point where, int32_t amount) {
     if (gathering && amount > 0) add(RunEventKind::Gold, where, amount);
@@ -165,22 +160,21 @@ RunEvents gatherRunEvents(const KeyLogData& log, const std::vector<KeyRecord>& l
             run.games.back().start = game.player;
             run.games.back().totalLoot = int32_t(totalLoot);
             run.games.back().firstKey = g.key;
-            g.turn = 0;
             add(key.vk == 'N' ? RunEventKind::NewGame : RunEventKind::Restart, game.player, currentSeed);
         }
         RunGame& current = run.games.back();
         for (std::size_t i = firstEvent; i < run.events.size(); ++i) {
             RunEvent& event = run.events[i];
-            event.turn = g.turn;
+            event.turn = gameTurns;
             if (event.kind == RunEventKind::Spotted) ++current.spotted;
             if (event.kind == RunEventKind::Knocked) ++current.livesLost;
             if (event.kind == RunEventKind::GameOver) current.outcome = RunOutcome(event.value);
         }
         current.lastKey = g.key;
-        current.turns = g.turn;
+        current.turns = gameTurns;
         current.loot = game.loot;
         current.totalLoot = int32_t(totalLoot);
-        run.steps.push_back({int32_t(run.games.size() - 1), g.turn, game.player});
+        run.steps.push_back({int32_t(run.games.size() - 1), gameTurns, game.player});
         ++run.keys;
         return ends;
     };

@@ -8,7 +8,6 @@
 struct Guard;
 struct Captain;
 
-void noteTurn();
 void noteGold(Point where, int32_t amount);
 // Only a guard spots the player: the Captain who takes him for a stranger soon knows him.
 void noteSpotted(const Guard& guard);
