@@ -28,18 +28,6 @@ constexpr uint32_t rightPinChance = 75;
 // Out of a hundred moves beside a light he may put out: he does, and the guards light it again.
 constexpr uint32_t douseChance = 30;
 
-// Where his way may lead: what he can walk on, and closed things he can open by hand and then
-// walk through. Water he never enters; a lever-worked thing has no latch.
-bool walkable(Point p) {
-    const Cell& cell = cellAt(p);
-    if (cell.terrain == Terrain::Water) return false;
-    if (isClosedOpening(cell.terrain))
-        return !cell.switchControlled && !terrainType(partner(cell.terrain)).blocksMovement;
-    return !terrainType(cell.terrain).blocksMovement;
-}
-
-std::size_t indexOf(Point p) { return std::size_t(p.x) * std::size_t(map.height) + std::size_t(p.y); }
-
 // Steps from every square to the goal over walkable squares; -1 where it cannot be reached.
 std::vector<int32_t> stepsTo(Point goal) {
     std::vector<int32_t> distance(map.cells.size(), -1);
@@ -123,6 +111,16 @@ PlayerMove pickPin(Thief& t, const Lock& lock) {
 }
 
 }  // namespace
+
+bool walkable(Point p) {
+    const Cell& cell = cellAt(p);
+    if (cell.terrain == Terrain::Water) return false;
+    if (isClosedOpening(cell.terrain))
+        return !cell.switchControlled && !terrainType(partner(cell.terrain)).blocksMovement;
+    return !terrainType(cell.terrain).blocksMovement;
+}
+
+std::size_t indexOf(Point p) { return std::size_t(p.x) * std::size_t(map.height) + std::size_t(p.y); }
 
 void resetThief(Thief& thief, uint32_t seed) {
     thief = Thief{};

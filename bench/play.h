@@ -3,6 +3,7 @@
 // the shortest way, opens the doors on it, picks the locks (mostly knowing the pins), puts out
 // lights beside him, and now and then waits or strays. He reads the game but never draws from its random
 // generator, so the game he plays is a pure function of the seed and his own seed.
+#include <cstddef>
 #include <cstdint>
 
 #include "console/point.h"
@@ -23,6 +24,12 @@ struct Thief {
     Point goal;
     int turnsOnGoal = 0;
 };
+
+// Where his way may lead: what he can walk on, and closed things he can open by hand and then
+// walk through. Water he never enters; a lever-worked thing has no latch.
+bool walkable(Point p);
+// A square's place in the map's cells.
+std::size_t indexOf(Point p);
 
 void resetThief(Thief& thief, uint32_t seed);
 // After a knock-out he tries another pile rather than the one that cost him his lives.

@@ -132,9 +132,10 @@ def check(condition, message):
 # ---- cases ----
 
 # Goldens that play one game: what the verifier reads must be what the headless program left.
-ONE_GAME = ["knockout", "sail-away-unseen", "sail-away-spotted", "guard-chase-lost", "alarm-answered",
-            "lamp-lever-fixed", "temple-lock", "ship-and-quay", "city-plain"]
-ASSISTED = {"sail-away-unseen": True, "sail-away-spotted": True, "knockout": False, "guard-chase-lost": False,
+ONE_GAME = ["knockout", "sail-away-unseen", "sail-away-spotted", "unaided-ghost-win", "unaided-spotted-win",
+            "guard-chase-lost", "alarm-answered", "lamp-lever-fixed", "temple-lock", "ship-and-quay", "city-plain"]
+ASSISTED = {"sail-away-unseen": True, "sail-away-spotted": True, "unaided-ghost-win": False,
+            "unaided-spotted-win": False, "knockout": False, "guard-chase-lost": False,
             "alarm-answered": False, "lamp-lever-fixed": False, "temple-lock": False, "ship-and-quay": False,
             "city-plain": True}
 
@@ -271,6 +272,11 @@ def case_board(db):
             _, run = s.submit(golden_log("temple-lock") + wait * extra, f"temple {extra}")
             submitted.append(run)
         board = s.json("GET", "/api/scores?seed=1")[1]
+        # Two real wins: the unseen one first, the spotted one next, every loss below them.
+        place = {r["name"]: i for i, r in enumerate(board)}
+        check(place.get("unaided-ghost-win") == 0 and place.get("unaided-spotted-win") == 1,
+              "the wins' places: " + ", ".join(f"{r['name']} {r['outcome']}" for r in board))
+        check(place["unaided-spotted-win"] < place["knockout"], f"a knock-out above a win: {place}")
         ranked = [r for r in submitted if r["seed"] == 1 and not r["assisted"]]
         check(all(not r["assisted"] for r in board), "an assisted run on the board")
         check(sorted(r["id"] for r in board) == sorted({r["id"] for r in ranked}), f"board {board}")
