@@ -28,25 +28,6 @@ constexpr uint32_t rightPinChance = 75;
 // Out of a hundred moves beside a light he may put out: he does, and the guards light it again.
 constexpr uint32_t douseChance = 30;
 
-// Steps from every square to the goal over walkable squares; -1 where it cannot be reached.
-std::vector<int32_t> stepsTo(Point goal) {
-    std::vector<int32_t> distance(map.cells.size(), -1);
-    std::deque<Point> queue;
-    distance[indexOf(goal)] = 0;
-    queue.push_back(goal);
-    while (!queue.empty()) {
-        const Point p = queue.front();
-        queue.pop_front();
-        for (Point s : steps) {
-            const Point q = p + s;
-            if (!inBounds(q) || distance[indexOf(q)] >= 0 || !walkable(q)) continue;
-            distance[indexOf(q)] = distance[indexOf(p)] + 1;
-            queue.push_back(q);
-        }
-    }
-    return distance;
-}
-
 bool lootLiesAt(Point p) {
     return std::any_of(lootList.begin(), lootList.end(),
                        [&](const Loot& pile) { return pile.position == p; });
@@ -121,6 +102,24 @@ bool walkable(Point p) {
 }
 
 std::size_t indexOf(Point p) { return std::size_t(p.x) * std::size_t(map.height) + std::size_t(p.y); }
+
+std::vector<int32_t> stepsTo(Point goal, bool (*passable)(Point)) {
+    std::vector<int32_t> distance(map.cells.size(), -1);
+    std::deque<Point> queue;
+    distance[indexOf(goal)] = 0;
+    queue.push_back(goal);
+    while (!queue.empty()) {
+        const Point p = queue.front();
+        queue.pop_front();
+        for (Point s : steps) {
+            const Point q = p + s;
+            if (!inBounds(q) || distance[indexOf(q)] >= 0 || !passable(q)) continue;
+            distance[indexOf(q)] = distance[indexOf(p)] + 1;
+            queue.push_back(q);
+        }
+    }
+    return distance;
+}
 
 void resetThief(Thief& thief, uint32_t seed) {
     thief = Thief{};

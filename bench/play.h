@@ -5,6 +5,7 @@
 // generator, so the game he plays is a pure function of the seed and his own seed.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "console/point.h"
 
@@ -30,6 +31,9 @@ struct Thief {
 bool walkable(Point p);
 // A square's place in the map's cells.
 std::size_t indexOf(Point p);
+// Steps from every square to the goal over the squares `passable` lets on; -1 where it cannot be
+// reached.
+std::vector<int32_t> stepsTo(Point goal, bool (*passable)(Point) = walkable);
 
 void resetThief(Thief& thief, uint32_t seed);
 // After a knock-out he tries another pile rather than the one that cost him his lives.

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -44,27 +43,13 @@ struct Options {
 };
 Options options;
 
-// Steps from every square to the goal over what he may walk on, open doors included, and
-// through the water too when he may swim.
-std::vector<int32_t> stepsTo(Point goal, bool swim = false) {
-    std::vector<int32_t> distance(map.cells.size(), -1);
-    std::deque<Point> queue;
-    distance[indexOf(goal)] = 0;
-    queue.push_back(goal);
-    while (!queue.empty()) {
-        const Point p = queue.front();
-        queue.pop_front();
-        for (Point s : planSteps) {
-            const Point q = p + s;
-            if (!inBounds(q) || distance[indexOf(q)] >= 0) continue;
-            const int32_t t = cellAt(q).terrain;
-            if (!walkable(q) && !(isOpening(t) && isOpenOrLit(t)) && !(swim && t == Terrain::Water)) continue;
-            distance[indexOf(q)] = distance[indexOf(p)] + 1;
-            queue.push_back(q);
-        }
-    }
-    return distance;
+// Where a plan may lead him: what the thief walks on and open doors; and the water too, for
+// choosing the nearest pile from a swim.
+bool planWalk(Point p) {
+    const int32_t t = cellAt(p).terrain;
+    return walkable(p) || (isOpening(t) && isOpenOrLit(t));
 }
+bool planSwim(Point p) { return planWalk(p) || cellAt(p).terrain == Terrain::Water; }
 
 bool chased() {
     for (const Guard& guard : guardList)
@@ -142,7 +127,7 @@ struct Node {
 // The keys from the current state to the goal: true when found; otherwise those of the state
 // that came nearest. With `unpursued` the goal counts only once no guard is chasing him.
 bool leg(const Goal& goal, bool unpursued, std::vector<KeyRecord>& found) {
-    const std::vector<int32_t> distance = stepsTo(goal.square);
+    const std::vector<int32_t> distance = stepsTo(goal.square, planWalk);
     std::vector<Node> layer;
     layer.push_back({takeCheckpoint(), {}, 0});
     for (int32_t turn = 0; turn < options.turns && !layer.empty(); ++turn) {
@@ -243,7 +228,7 @@ Goal nextGoal() {
         return {captainList.empty() ? Point{-1, -1} : captainList.front().position, Goal::Captain};
     if (options.first.x >= 0 && game.loot == 0) return {options.first, Goal::Pile};
     // From the water (after a dive, say) the nearest pile is the nearest by a swim too.
-    const std::vector<int32_t> d = stepsTo(game.player, true);
+    const std::vector<int32_t> d = stepsTo(game.player, planSwim);
     Goal goal{{-1, -1}, Goal::Pile};
     int32_t best = -1;
     for (const Loot& pile : lootList) {
