@@ -74,19 +74,25 @@ int32_t rangeOf(uint8_t bits) {
 
 // A light's cast reads nothing beyond its range: what it lights follows from its own square and
 // whether each square within range stops light. So each light's squares are kept from its last
-// cast, and a relight casts again only the lights that a changed square lies within range of;
-// `lit` is then the union of what every light lights, as a cast of all of them would leave it.
+// cast, and a relight casts again only the lights that changed themselves or that have a square
+// which began or ceased to stop light within range; `lit` is then the union of what every light
+// lights, as a cast of all of them would leave it.
 struct LightMemory {
     int32_t width = -1, height = -1;
     std::vector<uint8_t> bits;                // each square's LightBits when the kept casts were made
     std::vector<std::vector<int32_t>> litBy;  // by square: what the light there lit
     std::vector<uint32_t> stamps;
     uint32_t stamp = 0;
-    std::vector<int32_t> changed, lights;  // this relight's changed squares and lights
+    struct Light {
+        int32_t square;
+        bool changed;  // lit since the last relight, or another kind now
+    };
+    std::vector<Light> lights;        // this relight's, in map order
+    std::vector<int32_t> shadeMoved;  // the squares that began or ceased to stop light
 };
 LightMemory memory;
 
-// Past this many changed squares (a new map) every light is cast again without asking which.
+// Past this many squares changed (a new map) every light is cast again without asking which.
 constexpr std::size_t fewChanges = 16;
 
 void castAgain(int32_t square, int32_t range) {
@@ -120,26 +126,25 @@ void relight() {
         memory.stamps.assign(size, 0);
         memory.stamp = 0;
     }
-    memory.changed.clear();
     memory.lights.clear();
+    memory.shadeMoved.clear();
     for (std::size_t i = 0; i < size; ++i) {
         const uint8_t bits = lightBitsTable[std::size_t(map.cells[i].terrain)];
-        if (bits & (lampShines | torchShines)) memory.lights.push_back(int32_t(i));
-        if (bits != memory.bits[i]) {
-            memory.bits[i] = bits;
-            memory.changed.push_back(int32_t(i));
-        }
+        const uint8_t before = memory.bits[i];
+        if (bits & (lampShines | torchShines)) memory.lights.push_back({int32_t(i), bits != before});
+        if ((bits ^ before) & stopsLight) memory.shadeMoved.push_back(int32_t(i));
+        memory.bits[i] = bits;
     }
-    const bool castAll = !sameMap || memory.changed.size() > fewChanges;
-    for (const int32_t light : memory.lights) {
-        const int32_t range = rangeOf(memory.bits[std::size_t(light)]);
-        bool affected = castAll;
-        for (std::size_t c = 0; !affected && c < memory.changed.size(); ++c)
-            affected = withinRange(light, memory.changed[c], range);
-        if (affected) castAgain(light, range);
+    const bool castAll = !sameMap || memory.shadeMoved.size() > fewChanges;
+    for (const LightMemory::Light& light : memory.lights) {
+        const int32_t range = rangeOf(memory.bits[std::size_t(light.square)]);
+        bool affected = castAll || light.changed;
+        for (std::size_t c = 0; !affected && c < memory.shadeMoved.size(); ++c)
+            affected = withinRange(light.square, memory.shadeMoved[c], range);
+        if (affected) castAgain(light.square, range);
     }
     for (Cell& cell : map.cells) cell.lit = false;
-    for (const int32_t light : memory.lights)
-        for (const int32_t square : memory.litBy[std::size_t(light)])
+    for (const LightMemory::Light& light : memory.lights)
+        for (const int32_t square : memory.litBy[std::size_t(light.square)])
             map.cells[std::size_t(square)].lit = true;
 }
