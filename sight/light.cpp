@@ -31,6 +31,7 @@ struct CastRecord {
     std::vector<int32_t>* squares;
     std::vector<uint32_t>* stamps;
     uint32_t stamp;
+    const uint8_t* stops;  // by square: non-zero where the square stops light
 };
 
 // Lights c and carries the wedge a..b (left to right, seen from the light) on through c's sides.
@@ -46,7 +47,7 @@ void castLight(Point light, Point c, Point a, Point b, int32_t range, CastRecord
         stamp = lit.stamp;
         lit.squares->push_back(i);
     }
-    if (terrainType(map.cells[std::size_t(i)].terrain).blocksLight) return;
+    if (lit.stops[i]) return;
     for (const Side& side : sides) {
         const Point p0 = d + side.first, p1 = d + side.second;
         const Point l = ccw(a, p0) ? a : p0;
@@ -80,6 +81,7 @@ int32_t rangeOf(uint8_t bits) {
 struct LightMemory {
     int32_t width = -1, height = -1;
     std::vector<uint8_t> bits;                // each square's LightBits when the kept casts were made
+    std::vector<uint8_t> stops;               // each square's stopsLight bit alone, for the casts
     std::vector<std::vector<int32_t>> litBy;  // by square: what the light there lit
     std::vector<uint32_t> stamps;
     uint32_t stamp = 0;
@@ -102,7 +104,7 @@ void castAgain(int32_t square, int32_t range) {
         std::fill(memory.stamps.begin(), memory.stamps.end(), 0);
         memory.stamp = 1;
     }
-    CastRecord record{&squares, &memory.stamps, memory.stamp};
+    CastRecord record{&squares, &memory.stamps, memory.stamp, memory.stops.data()};
     const Point light{square / map.height, square % map.height};
     for (const Side& side : sides) castLight(light, light, side.first, side.second, range, record);
 }
@@ -122,6 +124,7 @@ void relight() {
         memory.width = map.width;
         memory.height = map.height;
         memory.bits.assign(size, 0);
+        memory.stops.assign(size, 0);
         memory.litBy.assign(size, {});
         memory.stamps.assign(size, 0);
         memory.stamp = 0;
@@ -132,7 +135,10 @@ void relight() {
         const uint8_t bits = lightBitsTable[std::size_t(map.cells[i].terrain)];
         const uint8_t before = memory.bits[i];
         if (bits & (lampShines | torchShines)) memory.lights.push_back({int32_t(i), bits != before});
-        if ((bits ^ before) & stopsLight) memory.shadeMoved.push_back(int32_t(i));
+        if ((bits ^ before) & stopsLight) {
+            memory.shadeMoved.push_back(int32_t(i));
+            memory.stops[i] = bits & stopsLight;
+        }
         memory.bits[i] = bits;
     }
     const bool castAll = !sameMap || memory.shadeMoved.size() > fewChanges;
