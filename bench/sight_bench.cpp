@@ -75,14 +75,45 @@ static void BM_UpdateSight(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateSight)->DenseRange(0, int(std::size(viewers)) - 1)->UseManualTime()->MinTime(0.2);
 
+// A relight after one lamp of the city is put out or lit again: only the lights that reach it
+// are cast again.
 static void BM_Relight(benchmark::State& state) {
     newGame(1);
+    Cell* lamp = nullptr;
+    for (Cell& cell : map.cells)
+        if (!lamp && cell.terrain == Terrain::LampLit) lamp = &cell;
+    if (!lamp) {
+        state.SkipWithError("the city has no lit lamp");
+        return;
+    }
     for (auto _ : state) {
+        lamp->terrain = partner(lamp->terrain);
         relight();
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_Relight);
+
+// Every light cast: the map and the same map with every light toggled, in turns, each relit. The
+// time includes copying the map's squares in.
+static void relightWhole(benchmark::State& state) {
+    const std::vector<Cell> asLit = map.cells;
+    std::vector<Cell> toggled = map.cells;
+    for (Cell& cell : toggled)
+        if (isLight(cell.terrain)) cell.terrain = partner(cell.terrain);
+    bool flip = false;
+    for (auto _ : state) {
+        map.cells = (flip = !flip) ? toggled : asLit;
+        relight();
+        benchmark::ClobberMemory();
+    }
+}
+
+static void BM_RelightWholeCity(benchmark::State& state) {
+    newGame(1);
+    relightWhole(state);
+}
+BENCHMARK(BM_RelightWholeCity);
 
 // While the city has few lights, the same size of map with a lamp every ten squares each way.
 static void BM_RelightLampGrid(benchmark::State& state) {
@@ -90,9 +121,6 @@ static void BM_RelightLampGrid(benchmark::State& state) {
     for (auto& cell : map.cells) cell.terrain = Terrain::Ground;
     for (int x = 5; x < map.width; x += 10)
         for (int y = 5; y < map.height; y += 10) cellAt(x, y).terrain = Terrain::LampLit;
-    for (auto _ : state) {
-        relight();
-        benchmark::ClobberMemory();
-    }
+    relightWhole(state);
 }
 BENCHMARK(BM_RelightLampGrid);

@@ -65,6 +65,7 @@ struct Search {
     // reads up to twice as far as the heap reaches.
     std::vector<OpenEntry> open;
     std::vector<StandingOccupant> occupants;
+    std::vector<uint64_t> occupiedColumns;  // a bit for each column someone stands in
 };
 Search search;
 
@@ -90,11 +91,16 @@ void prepareSearch() {
         search.touched.assign(map.cells.size() + 1, 0);
         search.touchedCount = 0;
         search.open.assign(2 * (8 * map.cells.size() + 1) + 1, OpenEntry{});
+        search.occupiedColumns.assign(std::size_t(map.width + 63) / 64, 0);
     }
     for (std::size_t i = 0; i < search.touchedCount; ++i)
         search.best[std::size_t(search.touched[i])] = unreached;
     search.touchedCount = 0;
     listOccupants(search.occupants);
+    std::fill(search.occupiedColumns.begin(), search.occupiedColumns.end(), 0);
+    for (const StandingOccupant& o : search.occupants)
+        if (o.square.x >= 0 && o.square.x < map.width)
+            search.occupiedColumns[std::size_t(o.square.x) / 64] |= uint64_t(1) << (o.square.x % 64);
 }
 
 // The eight steps in the order the search offers them: the straight ones first, then the
@@ -116,6 +122,7 @@ void copyColumn(int32_t x) {
     int32_t* const column = search.terrain.data() + std::size_t((x + 1) * search.stride + 1);
     const Cell* const source = map.cells.data() + std::size_t(x) * std::size_t(height);
     for (int32_t y = 0; y < height; ++y) column[y] = terrainTable[source[y].terrain].pathCost;
+    if (!(search.occupiedColumns[std::size_t(x) / 64] >> (x % 64) & 1u)) return;
     // The first listed on a square is the one who counts. Nobody stands in the way on a square
     // that is impassable already, and its cost must stay the impassable value.
     for (const StandingOccupant& o : search.occupants) {

@@ -12,7 +12,7 @@ void resetGameGlobals(int32_t width, int32_t height);
 void resetGameGlobalsOnly(int32_t width, int32_t height);
 // As resetGameGlobals(), and the storage of every list, the map, the popups and the fake console
 // freed too, so that nothing a game made is still held; only the working storage the game keeps
-// between calls on purpose (the vertex batch, sight's and the path finder's) stays. The fuzz
+// between calls on purpose (the vertex batch, light's, sight's and the path finder's) stays. The fuzz
 // targets end each input with this.
 void releaseGameMemory();
 // The game's half of that, for a program with a console of its own.

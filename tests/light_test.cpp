@@ -232,3 +232,115 @@ TEST(Light, MirroredMapLightsMirrored) {
             [&](int x, int y) { return bool(plain[mirrored(x, w, mx) * h + mirrored(y, h, my)]); });
     }
 }
+
+namespace {
+
+// Light as the rule states it, with nothing kept between calls: every square cleared, then every
+// lit lamp and torch cast through the four sides of its own square.
+void referenceCast(std::vector<bool>& lit, Point light, Point c, Point a, Point b, int range) {
+    if (!inBounds(c)) return;
+    const Point d{2 * (c.x - light.x), 2 * (c.y - light.y)};
+    if (d.x * d.x + d.y * d.y > range) return;
+    lit[std::size_t(c.x * map.height + c.y)] = true;
+    if (terrainType(cellAt(c).terrain).blocksLight) return;
+    const Point corners[4][2] = {
+        {{-1, -1}, {-1, 1}}, {{-1, 1}, {1, 1}}, {{1, 1}, {1, -1}}, {{1, -1}, {-1, -1}}};
+    const Point steps[4] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}};
+    for (int i = 0; i < 4; ++i) {
+        const Point p0 = d + corners[i][0], p1 = d + corners[i][1];
+        const Point l = ccw(a, p0) ? a : p0;
+        const Point r = ccw(b, p1) ? p1 : b;
+        if (ccw(r, l)) referenceCast(lit, light, c + steps[i], l, r, range);
+    }
+}
+
+std::vector<bool> referenceLight() {
+    std::vector<bool> lit(map.cells.size(), false);
+    const Point corners[4][2] = {
+        {{-1, -1}, {-1, 1}}, {{-1, 1}, {1, 1}}, {{1, 1}, {1, -1}}, {{1, -1}, {-1, -1}}};
+    for (int x = 0; x < map.width; ++x)
+        for (int y = 0; y < map.height; ++y) {
+            const int t = cellAt(x, y).terrain;
+            const int range = t == Terrain::LampLit    ? lampLightRange
+                              : t == Terrain::TorchLit ? torchLightRange
+                                                       : -1;
+            if (range < 0) continue;
+            for (const auto& side : corners) referenceCast(lit, {x, y}, {x, y}, side[0], side[1], range);
+        }
+    return lit;
+}
+
+// A cluttered map: walls, bushes, doors, windows, and lamps and torches both lit and unlit.
+void clutteredMap(int w, int h, uint32_t seed) {
+    resetGameGlobals(w, h);
+    uint32_t r = seed;
+    for (Cell& c : map.cells) {
+        r = r * 1103515245u + 12345u;
+        const int pick = int(r >> 16) % 40;
+        const int kinds[] = {Terrain::Wall,     Terrain::Wall,         Terrain::Bush,    Terrain::DoorClosed,
+                             Terrain::DoorOpen, Terrain::WindowClosed, Terrain::LampLit, Terrain::LampUnlit,
+                             Terrain::TorchLit, Terrain::TorchUnlit};
+        if (pick < 10) c.terrain = kinds[pick];
+    }
+}
+
+}  // namespace
+
+// A relight after changes must light exactly what lighting the whole map afresh does, whatever
+// changed since the last one: lights put out and lit, doors shut and opened, walls put up and
+// taken down, several squares far apart at once (as a lever does), nothing at all, a whole new
+// map of the same size, and squares whose lit flag someone else cleared.
+TEST(Light, RelightAfterChangesMatchesLightingAfresh) {
+    enum Change { ToggleOne, ToggleFarApart, WallUpOrDown, Nothing, NewMap, LitCleared };
+    const Change changes[] = {ToggleOne, ToggleFarApart, WallUpOrDown, Nothing, NewMap, LitCleared};
+    constexpr int w = 48, h = 30;
+    for (uint32_t seed : {1u, 2u}) {
+        SCOPED_TRACE(seed);
+        clutteredMap(w, h, seed);
+        relight();
+        uint32_t r = seed * 7919u;
+        auto below = [&](int n) {
+            r = r * 1103515245u + 12345u;
+            return int((r >> 16) % uint32_t(n));
+        };
+        auto toggle = [&](Point p) {
+            int& t = cellAt(p).terrain;
+            if (hasPartner(t)) t = partner(t);
+        };
+        for (int step = 0; step < 150; ++step) {
+            const Change change = changes[std::size_t(below(int(std::size(changes))))];
+            SCOPED_TRACE(testing::Message() << "step " << step << ", change " << change);
+            switch (change) {
+                case ToggleOne:
+                    for (int tries = 0; tries < 50; ++tries) {
+                        const Point p{below(w), below(h)};
+                        if (!hasPartner(cellAt(p).terrain)) continue;
+                        toggle(p);
+                        break;
+                    }
+                    break;
+                case ToggleFarApart:
+                    for (int n = 0; n < 4; ++n) toggle({below(w), below(h)});
+                    break;
+                case WallUpOrDown: {
+                    int& t = cellAt(below(w), below(h)).terrain;
+                    t = t == Terrain::Ground ? int(Terrain::Wall) : int(Terrain::Ground);
+                    break;
+                }
+                case Nothing:
+                    break;
+                case NewMap:
+                    clutteredMap(w, h, seed + uint32_t(step));
+                    break;
+                case LitCleared:
+                    for (Cell& c : map.cells) c.lit = false;
+                    break;
+            }
+            relight();
+            const std::vector<bool> expected = referenceLight();
+            int wrong = 0;
+            for (std::size_t i = 0; i < map.cells.size(); ++i) wrong += map.cells[i].lit != expected[i];
+            ASSERT_EQ(wrong, 0);
+        }
+    }
+}
