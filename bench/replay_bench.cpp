@@ -196,6 +196,46 @@ void BM_ReplayWithoutPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplayWithoutPaint)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The same for whole games as players play them, the golden unaided wins: each of the city's
+// 90 gold taken and the ship reached, with no restarts.
+void BM_ReplayWholeGameWithoutPaint(benchmark::State& state, const char* name) {
+    const std::string path = std::string(DUSKLIN_GOLDEN_DIR) + "/" + name + ".log";
+    std::vector<uint8_t> bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
+        std::fclose(f);
+    }
+    KeyLogData log;
+    if (!parseKeyLog(bytes.data(), bytes.size(), log)) {
+        state.SkipWithError(("no key log at " + path).c_str());
+        return;
+    }
+    int64_t total = 0;
+    int32_t played = 0;
+    for (auto _ : state) {
+        const int64_t start = nowNs();
+        played = replayLog(log);
+        const int64_t ns = nowNs() - start;
+        if (!game.gameOver || game.life <= 0) {
+            state.SkipWithError("the golden win did not end with the ship");
+            return;
+        }
+        total += ns;
+        state.SetIterationTime(double(ns) / 1e9);
+    }
+    const double keysPerSecond = double(played) * double(state.iterations()) / (double(total) / 1e9);
+    state.counters["keys_per_s"] = keysPerSecond;
+    label(state, keysPerSecond, unpaintedKeysPerSecondTarget);
+}
+BENCHMARK_CAPTURE(BM_ReplayWholeGameWithoutPaint, unseen, "unaided-ghost-win")
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReplayWholeGameWithoutPaint, spotted, "unaided-spotted-win")
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // The same replay gathering the run's events, once per run opened.
 void BM_GatherRunEvents(benchmark::State& state) {
     const KeyLogData log = replayLogData();
