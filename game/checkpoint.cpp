@@ -1,22 +1,10 @@
 #include "game/checkpoint.h"
 
 #include "console/capture.h"
+#include "game/list_index.h"
 #include "sight/sight.h"
 
 namespace {
-
-template <typename T, typename List>
-int32_t indexIn(const T* item, const List& list) {
-    if (!item) return -1;
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (&list[i] == item) return int32_t(i);
-    return -1;
-}
-
-template <typename List>
-auto* itemAt(List& list, int32_t index) {
-    return index >= 0 && std::size_t(index) < list.size() ? &list[std::size_t(index)] : nullptr;
-}
 
 // The walkers' watch lists as indices, and the copies without the pointers.
 template <typename Walker>

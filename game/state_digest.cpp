@@ -3,6 +3,7 @@
 #include <string>
 
 #include "characters/characters_local.h"
+#include "game/list_index.h"
 #include "game/state.h"
 #include "view/view.h"
 #include "world/map.h"
@@ -35,24 +36,17 @@ struct Digest {
     }
 };
 
-// Where item stands in list, a deque or a vector; -1 when it is in none.
-template <typename T, typename List>
-int64_t indexIn(const T* item, const List& list) {
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (&list[i] == item) return int64_t(i);
-    return -1;
-}
-
 }  // namespace
 
 uint64_t stateDigest() {
     Digest d;
     d.add(game.player);
     d.add(game.lastMove);
-    for (int64_t v : {int64_t(game.maxLife), int64_t(game.life), int64_t(game.loot), int64_t(game.madeNoise),
-                      int64_t(game.breath), int64_t(game.spotted), indexIn(game.lockBeingPicked, lockList),
-                      int64_t(game.pickProgress), int64_t(game.pickAttempts), int64_t(game.allLit),
-                      int64_t(game.visibleOnly), int64_t(game.showAll), int64_t(game.gameOver)})
+    for (int64_t v :
+         {int64_t(game.maxLife), int64_t(game.life), int64_t(game.loot), int64_t(game.madeNoise),
+          int64_t(game.breath), int64_t(game.spotted), int64_t(indexIn(game.lockBeingPicked, lockList)),
+          int64_t(game.pickProgress), int64_t(game.pickAttempts), int64_t(game.allLit),
+          int64_t(game.visibleOnly), int64_t(game.showAll), int64_t(game.gameOver)})
         d.add(v);
     for (int64_t v : {int64_t(totalLoot), int64_t(currentSeed), int64_t(helpShown), int64_t(showMessages),
                       int64_t(useNumpadNames), int64_t(showCharacterChart)})
@@ -75,7 +69,7 @@ uint64_t stateDigest() {
         d.add(g.lastStep);
         for (int64_t v : {int64_t(g.state), int64_t(g.spoke), int64_t(g.heardNoise), int64_t(g.alarmPending),
                           int64_t(g.alarmed), int64_t(g.counter), int64_t(g.routeIndex),
-                          indexIn(g.watchList, watchListList), int64_t(g.watchIndex)})
+                          int64_t(indexIn(g.watchList, watchListList)), int64_t(g.watchIndex)})
             d.add(v);
         d.add(g.alarmPosition);
         d.add(g.target);
@@ -86,7 +80,7 @@ uint64_t stateDigest() {
         d.add(c.lastStep);
         for (int64_t v : {int64_t(c.state), int64_t(c.spoke), int64_t(c.heardNoise), int64_t(c.hailed),
                           int64_t(c.counter), int64_t(c.greetCooldown), int64_t(c.routeIndex),
-                          indexIn(c.watchList, watchListList), int64_t(c.watchIndex)})
+                          int64_t(indexIn(c.watchList, watchListList)), int64_t(c.watchIndex)})
             d.add(v);
         d.add(c.target);
         d.add(c.route);
@@ -97,11 +91,7 @@ uint64_t stateDigest() {
         d.add(p.routeIndex);
         d.add(p.route);
     }
-    for (const PhraseGroup* group :
-         {&sawSomethingLines, &heardSomethingLines, &answerAlarmLines, &spottedLines, &heardAgainLines,
-          &lostHimLines, &nothingThereLines, &sawNothingLines, &heardNothingLines, &fixedLines,
-          &greetingLines, &chatterLines, &readyToSailLines})
-        d.add(group->cursor);
+    for (const PhraseGroup* group : phraseGroups) d.add(group->cursor);
 
     for (const Popup& p : popupList) {
         d.add(int64_t(p.kind));
