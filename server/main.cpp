@@ -59,10 +59,35 @@ static std::string verifierPath() {
     return (error ? fs::path("dusklin-verify") : self.parent_path() / "dusklin-verify").string();
 }
 
+// The options that take a whole number, with the least each allows; null for any other.
+static int* countedOption(ServerConfig& config, const std::string& name, int& least) {
+    const struct {
+        const char* name;
+        int least;
+        int* field;
+    } options[] = {
+        {"--workers", 1, &config.workers},
+        {"--submits-per-minute", 0, &config.submitsPerMinute},
+        {"--client-timeout", 1, &config.clientTimeoutSeconds},
+        {"--replay-cpu-seconds", 1, &config.replay.cpuSeconds},
+        {"--replay-memory-mb", 16, &config.replay.memoryMegabytes},
+        {"--live-watchers", 1, &config.live.watchersPerRun},
+        {"--live-runs-per-address", 1, &config.live.runsPerAddress},
+        {"--live-spectator-buffer-kb", 1, &config.live.spectatorBufferKb},
+    };
+    for (const auto& option : options)
+        if (name == option.name) {
+            least = option.least;
+            return option.field;
+        }
+    return nullptr;
+}
+
 int main(int argc, char** argv) {
     ServerConfig config;
     config.workers = int(std::max(1u, std::thread::hardware_concurrency()));
     std::string database;
+    int least = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
@@ -90,29 +115,8 @@ int main(int argc, char** argv) {
             database = value;
         } else if (arg == "--page") {
             config.page = value;
-        } else if (arg == "--workers") {
-            if (!parseCount(value, 1, config.workers)) return fail("malformed --workers '" + value + "'");
-        } else if (arg == "--submits-per-minute") {
-            if (!parseCount(value, 0, config.submitsPerMinute))
-                return fail("malformed --submits-per-minute '" + value + "'");
-        } else if (arg == "--client-timeout") {
-            if (!parseCount(value, 1, config.clientTimeoutSeconds))
-                return fail("malformed --client-timeout '" + value + "'");
-        } else if (arg == "--replay-cpu-seconds") {
-            if (!parseCount(value, 1, config.replay.cpuSeconds))
-                return fail("malformed --replay-cpu-seconds '" + value + "'");
-        } else if (arg == "--replay-memory-mb") {
-            if (!parseCount(value, 16, config.replay.memoryMegabytes))
-                return fail("malformed --replay-memory-mb '" + value + "'");
-        } else if (arg == "--live-watchers") {
-            if (!parseCount(value, 1, config.live.watchersPerRun))
-                return fail("malformed --live-watchers '" + value + "'");
-        } else if (arg == "--live-runs-per-address") {
-            if (!parseCount(value, 1, config.live.runsPerAddress))
-                return fail("malformed --live-runs-per-address '" + value + "'");
-        } else if (arg == "--live-spectator-buffer-kb") {
-            if (!parseCount(value, 1, config.live.spectatorBufferKb))
-                return fail("malformed --live-spectator-buffer-kb '" + value + "'");
+        } else if (int* count = countedOption(config, arg, least)) {
+            if (!parseCount(value, least, *count)) return fail("malformed " + arg + " '" + value + "'");
         } else {
             return fail("unknown option '" + arg + "' (try --help)");
         }
