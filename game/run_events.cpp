@@ -137,11 +137,17 @@ RunEvents gatherRunEvents(const KeyLogData& log, const std::vector<KeyRecord>& l
     run.seed = log.seed;
     Gathering g{&run};
     gathering = &g;
+    // A game's record opens as the game starts: its seed, the player's first square, its gold.
+    auto openGame = [&](int32_t firstKey) {
+        run.games.push_back({});
+        RunGame& opened = run.games.back();
+        opened.seed = currentSeed;
+        opened.start = game.player;
+        opened.totalLoot = int32_t(totalLoot);
+        opened.firstKey = firstKey;
+    };
     startReplay(log.seed);
-    run.games.push_back({});
-    run.games.back().seed = currentSeed;
-    run.games.back().start = game.player;
-    run.games.back().totalLoot = int32_t(totalLoot);
+    openGame(0);
     // Played back, a recorded Esc ends the playback and the live keys go on; live, it quits.
     auto press = [&](const KeyRecord& key, bool live) {
         g.key = run.keys;
@@ -155,11 +161,7 @@ RunEvents gatherRunEvents(const KeyLogData& log, const std::vector<KeyRecord>& l
         if (newGame) {
             RunGame& last = run.games.back();
             if (last.outcome == RunOutcome::Playing) last.outcome = RunOutcome::Quit;
-            run.games.push_back({});
-            run.games.back().seed = currentSeed;
-            run.games.back().start = game.player;
-            run.games.back().totalLoot = int32_t(totalLoot);
-            run.games.back().firstKey = g.key;
+            openGame(g.key);
             add(key.vk == 'N' ? RunEventKind::NewGame : RunEventKind::Restart, game.player, currentSeed);
         }
         RunGame& current = run.games.back();
