@@ -69,6 +69,49 @@ struct Search {
 };
 Search search;
 
+// A search depends on nothing but its two squares and what it read: the terrain around every
+// square it expanded, and who stood there facing where. Walkers ask the same questions lap after
+// lap of their routes, mostly with nothing changed near the path, so each search is kept with
+// what it read and the parents it offered. While all it read is still the same, it is made again
+// by offering those parents and drawing those ties in the same order, which leaves the generator
+// and the first step as the search itself would.
+//
+// A remembered search is a run of words: the squares read, each its cell index and terrain; the
+// ones someone stood on, each its cell index and his facing; then the offers in the order made,
+// each the square offered, the direction back to the parent and the tie count (0 for a lower
+// cost, which always takes the parent).
+struct RememberedSearch {
+    Point to;
+    int32_t reached;         // the node the first step is traced back from, or -1 for none
+    int32_t x0, x1, y0, y1;  // the box the squares read lie in
+    uint32_t cells, marks;   // how many words of each come first
+    std::vector<uint32_t> words;
+};
+constexpr uint32_t wordOf(int32_t index, int32_t low) { return uint32_t(index) << 8 | uint32_t(low); }
+constexpr int32_t indexOf(uint32_t word) { return int32_t(word >> 8); }
+constexpr int32_t lowOf(uint32_t word) { return int32_t(word & 0xFF); }
+
+struct SearchMemory {
+    std::vector<std::vector<RememberedSearch>> byStart;  // by the start's cell, the latest first
+    std::size_t words = 0;                                // all they hold, to bound the memory
+    // What the search being made records: the squares it expanded and the offers it made.
+    std::vector<int32_t> expanded;
+    std::vector<uint32_t> offers;
+    std::vector<uint32_t> stamp;  // marks each square read once while a search is remembered
+    uint32_t stampNow = 0;
+};
+SearchMemory memory;
+// A search that floods the city reads where everyone stands, and someone has always moved by the
+// time it is asked again; so only searches up to this many expanded squares are kept.
+constexpr std::size_t mostExpandedRemembered = 512;
+// The same question from the same square is kept with up to this many different surroundings,
+// and a square keeps up to this many searches in all.
+constexpr std::size_t mostPerQuestion = 3, mostPerStart = 8;
+constexpr std::size_t mostWordsRemembered = std::size_t(1) << 22;
+// A word holds a square's index above eight bits of terrain, facing or offer.
+constexpr std::size_t mostIndexRemembered = std::size_t(1) << 24;
+static_assert(terrainCount <= 256);
+
 int32_t squareIndex(Point p) { return (p.x + 1) * search.stride + p.y + 1; }
 Point squareAt(int32_t i) { return {search.where[std::size_t(i)].x, search.where[std::size_t(i)].y}; }
 
@@ -92,6 +135,12 @@ void prepareSearch() {
         search.touchedCount = 0;
         search.open.assign(2 * (8 * map.cells.size() + 1) + 1, OpenEntry{});
         search.occupiedColumns.assign(std::size_t(map.width + 63) / 64, 0);
+        memory.byStart.assign(map.cells.size(), {});
+        memory.words = 0;
+        memory.expanded.assign(map.cells.size() + 1, 0);
+        memory.offers.assign(8 * map.cells.size() + 8, 0);
+        memory.stamp.assign(size, 0);
+        memory.stampNow = 0;
     }
     for (std::size_t i = 0; i < search.touchedCount; ++i)
         search.best[std::size_t(search.touched[i])] = unreached;
@@ -271,7 +320,133 @@ Offers expand(int32_t n, Point at, int32_t cost, Point to) {
 }
 #endif
 
+int32_t cellIndex(Point p) { return p.x * map.height + p.y; }
+
+// Whoever counts on each square `r` read (the first listed, on a square that can be walked)
+// stands there facing the same way as then, and nobody else counts.
+bool sameStanding(const RememberedSearch& r) {
+    const uint32_t* const marks = r.words.data() + r.cells;
+    uint32_t matched = 0;
+    int32_t counted[16];
+    std::size_t countedSize = 0;
+    for (const StandingOccupant& o : search.occupants) {
+        if (o.square.x < r.x0 || o.square.x > r.x1 || o.square.y < r.y0 || o.square.y > r.y1) continue;
+        const int32_t cell = cellIndex(o.square);
+        const uint32_t* const read = std::find_if(r.words.data(), marks, [&](uint32_t w) { return indexOf(w) == cell; });
+        if (read == marks || terrainTable[lowOf(*read)].pathCost == impassable) continue;
+        if (std::find(counted, counted + countedSize, cell) != counted + countedSize) continue;
+        if (countedSize == std::size(counted)) return false;
+        counted[countedSize++] = cell;
+        if (std::find(marks, marks + r.marks, wordOf(cell, facingCode(o.lastStep) >> facingShift)) ==
+            marks + r.marks)
+            return false;
+        ++matched;
+    }
+    return matched == r.marks;
+}
+
+bool stillHolds(const RememberedSearch& r) {
+    if (!sameStanding(r)) return false;
+    const Cell* const cells = map.cells.data();
+    for (uint32_t i = 0; i < r.cells; ++i)
+        if (cells[indexOf(r.words[i])].terrain != lowOf(r.words[i])) return false;
+    return true;
+}
+
+const RememberedSearch* recall(int32_t startCell, Point to) {
+    std::vector<RememberedSearch>& known = memory.byStart[std::size_t(startCell)];
+    for (std::size_t i = 0; i < known.size(); ++i)
+        if (known[i].to == to && stillHolds(known[i])) {
+            std::rotate(known.begin(), known.begin() + std::ptrdiff_t(i), known.begin() + std::ptrdiff_t(i) + 1);
+            return &known[0];
+        }
+    return nullptr;
+}
+
+// Offers the parents again and draws the ties again. Returns the node reached.
+int32_t repeat(const RememberedSearch& r, const int32_t offsets[8]) {
+    int32_t* const parent = search.parent.data();
+    const uint32_t* const offers = r.words.data() + r.cells + r.marks;
+    const uint32_t* const end = r.words.data() + r.words.size();
+    for (const uint32_t* w = offers; w != end; ++w) {
+        const int32_t ties = *w & 0xF;
+        if (ties == 0 || randomBelow(ties) == 0) parent[indexOf(*w)] = indexOf(*w) - offsets[*w >> 4 & 7];
+    }
+    return r.reached;
+}
+
+std::size_t wordsHeld(const RememberedSearch& r) { return r.words.size() + sizeof(RememberedSearch) / 4; }
+
+void forgetAll() {
+    for (std::vector<RememberedSearch>& known : memory.byStart) known.clear();
+    memory.words = 0;
+}
+
+// Keeps the search just made: the squares around those it expanded, who stood on them, and its
+// offers.
+void remember(int32_t startCell, Point to, std::size_t expandedCount, std::size_t offerCount, int32_t reached) {
+    std::vector<RememberedSearch>& known = memory.byStart[std::size_t(startCell)];
+    std::size_t sameQuestion = 0;
+    for (std::size_t i = 0; i < known.size(); ++i)
+        if (known[i].to == to && ++sameQuestion >= mostPerQuestion) {
+            memory.words -= wordsHeld(known[i]);
+            known.erase(known.begin() + std::ptrdiff_t(i));
+            break;
+        }
+    if (known.size() >= mostPerStart) {
+        memory.words -= wordsHeld(known.back());
+        known.pop_back();
+    }
+    known.insert(known.begin(), RememberedSearch{to, reached, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, 0, 0, {}});
+    RememberedSearch& r = known[0];
+
+    if (++memory.stampNow == 0) {
+        std::fill(memory.stamp.begin(), memory.stamp.end(), 0);
+        memory.stampNow = 1;
+    }
+    std::vector<uint32_t> marks;
+    const int32_t stride = search.stride;
+    for (std::size_t e = 0; e < expandedCount; ++e)
+        for (const int32_t i : {-stride - 1, -stride, -stride + 1, -1, 0, 1, stride - 1, stride, stride + 1}) {
+            const int32_t n = memory.expanded[e] + i;
+            if (memory.stamp[std::size_t(n)] == memory.stampNow) continue;
+            memory.stamp[std::size_t(n)] = memory.stampNow;
+            const Point p = squareAt(n);
+            if (!inBounds(p)) continue;  // the border: impassable in every search of this map's size
+            const int32_t cell = cellIndex(p);
+            r.words.push_back(wordOf(cell, map.cells[std::size_t(cell)].terrain));
+            const int32_t word = search.terrain[std::size_t(n)];
+            if (word != impassable && (word & occupiedFlag))
+                marks.push_back(wordOf(cell, (word & facingBits) >> facingShift));
+            r.x0 = std::min(r.x0, p.x);
+            r.x1 = std::max(r.x1, p.x);
+            r.y0 = std::min(r.y0, p.y);
+            r.y1 = std::max(r.y1, p.y);
+        }
+    r.cells = uint32_t(r.words.size());
+    r.marks = uint32_t(marks.size());
+    r.words.insert(r.words.end(), marks.begin(), marks.end());
+    r.words.insert(r.words.end(), memory.offers.begin(), memory.offers.begin() + std::ptrdiff_t(offerCount));
+    memory.words += wordsHeld(r);
+    if (memory.words > mostWordsRemembered) forgetAll();
+}
+
+// The first step on the way back from the node reached; none when someone stands there.
+Point firstStep(int32_t reached, int32_t start, Point from) {
+    if (reached < 0) return {0, 0};
+    int32_t first = reached;
+    while (search.parent[std::size_t(first)] != start) first = search.parent[std::size_t(first)];
+    const Point step = squareAt(first);
+    for (const StandingOccupant& o : search.occupants)
+        if (o.square == step) return {0, 0};
+    return step - from;
+}
+
 }  // namespace
+
+void forgetSearches() {
+    if (search.width == map.width && search.height == map.height) forgetAll();
+}
 
 Point stepToward(Point from, Point to) {
     // Walkers stand on the map; the search numbers only its squares.
@@ -287,7 +462,13 @@ Point stepToward(Point from, Point to) {
     const int32_t offsets[8] = {stride, -stride, 1, -1, stride + 1, -stride + 1, -stride - 1, stride - 1};
 
     const int32_t start = squareIndex(from);
+    const int32_t startCell = cellIndex(from);
+    if (const RememberedSearch* known = recall(startCell, to)) return firstStep(repeat(*known, offsets), start, from);
+
     const int32_t target = inBounds(to) ? squareIndex(to) : -1;
+    int32_t* const expanded = memory.expanded.data();
+    uint32_t* const offersMade = memory.offers.data();
+    std::size_t expandedCount = 0, offerCount = 0;
     best[start] = 0;
     parent[start] = -1;
     ties[start] = 1;
@@ -320,6 +501,7 @@ Point stepToward(Point from, Point to) {
             nearestEstimate = estimate;
             nearestCost = cost;
         }
+        expanded[expandedCount++] = n;
         const Point at = squareAt(n);
         if (at.x == firstColumn && at.x > 0) copyColumn(--firstColumn);
         if (at.x == lastColumn && at.x + 1 < map.width) copyColumn(++lastColumn);
@@ -334,22 +516,20 @@ Point stepToward(Point from, Point to) {
             touched[touchedCount] = p;
             touchedCount += (offers.fresh >> d) & 1u;
             pushOpen(open, {offers.key[d], p});
+            offersMade[offerCount++] = wordOf(p, d << 4);
         }
         for (unsigned bits = offers.tie; bits != 0; bits &= bits - 1) {
             const int d = std::countr_zero(bits);
             const int32_t p = n + offsets[d];
-            if (randomBelow(++ties[p]) == 0) parent[p] = n;
+            offersMade[offerCount++] = wordOf(p, d << 4 | ++ties[p]);
+            if (randomBelow(ties[p]) == 0) parent[p] = n;
         }
     }
     search.touchedCount = touchedCount;
     std::fill(open.entries, open.entries + open.size, OpenEntry{});
 
-    if (reached < 0) {
-        if (nearest == start) return {0, 0};
-        reached = nearest;
-    }
-    int32_t first = reached;
-    while (parent[first] != start) first = parent[first];
-    if (search.terrain[std::size_t(first)] & occupiedFlag) return {0, 0};
-    return squareAt(first) - from;
+    if (reached < 0 && nearest != start) reached = nearest;
+    if (expandedCount <= mostExpandedRemembered && search.terrain.size() <= mostIndexRemembered)
+        remember(startCell, to, expandedCount, offerCount, reached);
+    return firstStep(reached, start, from);
 }

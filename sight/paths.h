@@ -30,3 +30,6 @@ bool cutsCorner(Point from, Point to);
 // The first step of the cheapest path from `from` to `to`; (0, 0) at the target, when no step
 // brings the walker closer, or when someone stands on the first square.
 Point stepToward(Point from, Point to);
+// Searches are remembered with what they read, and made again from memory while that holds: the
+// answers and the draws are the same either way. This forgets them, for measuring a search.
+void forgetSearches();

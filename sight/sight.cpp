@@ -212,14 +212,22 @@ struct Scratch {
 };
 Scratch scratch;
 
-// Where the last call marked squares, so that the next one clears only there: in each quadrant,
-// for each offset along its rows, the farthest row across that reached it. The whole map is
-// cleared when the map is not the one that call saw.
+// The most squares one walk marks: each quadrant marks each of its squares at most once.
+constexpr std::size_t mostMarked = 4 * (sightReach + 1) * (sightReach + 1);
+// A marked square is kept as a word: its cell index above its terrain.
+constexpr uint32_t markWord(std::size_t cell, int32_t terrain) { return uint32_t(cell) << 8 | uint32_t(terrain); }
+constexpr std::size_t markedCell(uint32_t word) { return word >> 8; }
+constexpr int32_t markedTerrain(uint32_t word) { return int32_t(word & 0xFF); }
+static_assert(terrainCount <= 256);
+
+// The squares the last call marked besides the viewer's own, so that the next one clears only
+// those. The whole map is cleared when the map is not the one that call saw.
 struct MarkedView {
     const Cell* cells = nullptr;
     int32_t width = 0, height = 0;
-    int32_t px = 0, py = 0;
-    std::array<std::array<int8_t, sightReach + 1>, 4> reach{};  // -1: no row got that far
+    std::ptrdiff_t viewer = -1;  // the viewer's cell, -1 off the map
+    std::array<uint32_t, mostMarked> marked;
+    std::size_t count = 0;
 };
 MarkedView lastView;
 
@@ -227,20 +235,14 @@ void clearVisible(int px, int py) {
     if (lastView.cells != map.cells.data() || lastView.width != map.width || lastView.height != map.height) {
         for (Cell& cell : map.cells) cell.visible = false;
     } else {
-        if (inBounds(lastView.px, lastView.py)) cellAt(lastView.px, lastView.py).visible = false;
-        for (std::size_t q = 0; q < 4; ++q)
-            for (std::size_t i = 0; i <= sightReach && lastView.reach[q][i] >= 0; ++i) {
-                const int32_t x = lastView.px + quadrantSigns[q].x * int32_t(i);
-                if (x < 0 || x >= map.width) continue;
-                const int32_t yFar = lastView.py + quadrantSigns[q].y * lastView.reach[q][i];
-                const int32_t y0 = std::max(0, std::min(lastView.py, yFar));
-                const int32_t y1 = std::min(map.height - 1, std::max(lastView.py, yFar));
-                Cell* column = &cellAt(x, 0);
-                for (int32_t y = y0; y <= y1; ++y) column[y].visible = false;
-            }
+        if (lastView.viewer >= 0) map.cells[std::size_t(lastView.viewer)].visible = false;
+        for (std::size_t i = 0; i < lastView.count; ++i) map.cells[markedCell(lastView.marked[i])].visible = false;
     }
-    lastView = {map.cells.data(), map.width, map.height, px, py, {}};
-    for (auto& reach : lastView.reach) reach.fill(-1);
+    lastView.cells = map.cells.data();
+    lastView.width = map.width;
+    lastView.height = map.height;
+    lastView.viewer = inBounds(px, py) ? std::ptrdiff_t(px) * map.height + py : -1;
+    lastView.count = 0;
 }
 
 // An open square splits each wedge at its far corner k: what lies clockwise of k leaves by one
@@ -290,7 +292,7 @@ Ends carry(const SetPlan& plan, int ring, Point o, const Wedge& w, Ends ends, co
 // xCounter: seen from the eye, the near side in x lies counter-clockwise of the near corner, and
 // the far side in x clockwise of the far corner; it holds when the quadrant's signs agree.
 template <bool xCounter>
-void sweepQuadrant(const QuadrantPlan& plan, int px, int py, std::array<int8_t, sightReach + 1>& reach) {
+void sweepQuadrant(const QuadrantPlan& plan, int px, int py) {
     const int32_t sx = plan.sx, sy = plan.sy;
     // Offsets along the quadrant's axes that stay on the map.
     const int32_t iFirst = sx > 0 ? -px : px - (map.width - 1), iLast = sx > 0 ? map.width - 1 - px : px;
@@ -312,10 +314,7 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py, std::array<int8_t, 
 
     // The viewer's own square sends its two sides' wedges on; the rest of his row and every row
     // after it take theirs from the squares before them.
-    std::array<int8_t, sightReach + 1> rowLast;  // the last offset marked along each row, or -1
-    int32_t j = 0;
-    for (; j <= jEnd; ++j) {
-        rowLast[std::size_t(j)] = -1;
+    for (int32_t j = 0; j <= jEnd; ++j) {
         const int32_t iEnd = std::min(rowReach[std::size_t(j)], iLast);
         rowOut.end = rowOut.begin;
         alongX.end = alongX.begin;
@@ -342,10 +341,11 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py, std::array<int8_t, 
             if (xFrom == alongX.end && yFrom == rowIn.end) break;
             const Wedge* xOut = alongX.end;  // where this square's wedges along the row begin
             if (rowOnMap && i >= iFirst && (xFrom != xOut || yFrom != yTo)) {
-                Cell& cell = map.cells[std::size_t(rowStart + step * i)];
+                const std::size_t c = std::size_t(rowStart + step * i);
+                Cell& cell = map.cells[c];
                 cell.visible = true;
                 cell.seen = true;
-                rowLast[std::size_t(j)] = int8_t(i);
+                lastView.marked[lastView.count++] = markWord(c, cell.terrain);
                 const int set = terrainType(cell.terrain).portalSet;
                 const Point o{unitsX * sx * i, unitsY * sy * j};
                 const std::size_t entering = std::size_t(xOut - xFrom) + std::size_t(yTo - yFrom);
@@ -390,35 +390,98 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py, std::array<int8_t, 
             yFrom = yTo;
         }
         rowOutStart[i] = int32_t(rowOut.size());
-        if (rowOut.empty()) {
-            ++j;
-            break;
-        }
+        if (rowOut.empty()) break;
         rowInStop = i;
         std::swap(rowIn, rowOut);
         std::swap(rowInStart, rowOutStart);
     }
-    // For each offset along the rows, the farthest row that marked a square at or beyond it.
-    for (int32_t m = -1; j-- > 0;)
-        while (m < rowLast[std::size_t(j)]) reach[std::size_t(++m)] = int8_t(j);
+}
+
+// A view depends on nothing but where the viewer stands, the map's size and the portal sets of the
+// squares it marks, since the walk reads no other square. Players wait where they stand and come
+// back to where they stood, so each view is kept with the squares it marked and their terrain then,
+// and while that terrain is still there the squares are marked again instead of walked to again.
+struct ViewMemory {
+    int32_t width = -1, height = -1;
+    // By the viewer's cell, each view a list of marked words as lastView keeps them, the latest first.
+    std::vector<std::vector<std::vector<uint32_t>>> byViewer;
+    std::size_t words = 0;  // all they hold, to bound the memory
+};
+ViewMemory views;
+// Up to two views of a square: a restart comes back to the same city, a new game to another.
+constexpr std::size_t mostViewsPerSquare = 2;
+constexpr std::size_t mostWordsRemembered = std::size_t(1) << 21;
+constexpr std::size_t mostCellsRemembered = std::size_t(1) << 24;
+
+void forgetAllViews() {
+    for (auto& known : views.byViewer) known.clear();
+    views.words = 0;
+}
+
+bool stillShows(const std::vector<uint32_t>& view) {
+    const Cell* const cells = map.cells.data();
+    for (const uint32_t w : view)
+        if (cells[markedCell(w)].terrain != markedTerrain(w)) return false;
+    return true;
+}
+
+bool showAgain(std::size_t viewer) {
+    std::vector<std::vector<uint32_t>>& known = views.byViewer[viewer];
+    for (std::size_t k = 0; k < known.size(); ++k) {
+        const std::vector<uint32_t>& view = known[k];
+        if (!stillShows(view)) continue;
+        Cell* const cells = map.cells.data();
+        for (const uint32_t w : view) {
+            cells[markedCell(w)].visible = true;
+            cells[markedCell(w)].seen = true;
+        }
+        std::copy(view.begin(), view.end(), lastView.marked.begin());
+        lastView.count = view.size();
+        if (k != 0) std::swap(known[0], known[k]);
+        return true;
+    }
+    return false;
+}
+
+void rememberView(std::size_t viewer) {
+    std::vector<std::vector<uint32_t>>& known = views.byViewer[viewer];
+    if (known.size() < mostViewsPerSquare) known.emplace_back();
+    std::rotate(known.begin(), known.end() - 1, known.end());
+    std::vector<uint32_t>& view = known[0];
+    views.words -= std::min(views.words, view.size());
+    view.assign(lastView.marked.begin(), lastView.marked.begin() + std::ptrdiff_t(lastView.count));
+    views.words += view.size();
+    if (views.words > mostWordsRemembered) forgetAllViews();
 }
 
 }  // namespace
 
 void updateSight(int px, int py) {
     clearVisible(px, py);
-    if (inBounds(px, py)) {
+    if (views.width != map.width || views.height != map.height) {
+        views.width = map.width;
+        views.height = map.height;
+        views.byViewer.assign(map.cells.size() <= mostCellsRemembered ? map.cells.size() : 0, {});
+        views.words = 0;
+    }
+    const bool onMap = inBounds(px, py);
+    if (onMap) {
         Cell& cell = cellAt(px, py);
         cell.visible = true;
         cell.seen = true;
     }
-    for (std::size_t q = 0; q < 4; ++q) {
-        const QuadrantPlan& plan = quadrantPlans[q];
+    const std::size_t viewer = onMap ? std::size_t(px) * std::size_t(map.height) + std::size_t(py) : 0;
+    const bool rememberable = onMap && viewer < views.byViewer.size();
+    if (rememberable && showAgain(viewer)) return;
+    for (const QuadrantPlan& plan : quadrantPlans) {
         if (plan.sx * plan.sy > 0)
-            sweepQuadrant<true>(plan, px, py, lastView.reach[q]);
+            sweepQuadrant<true>(plan, px, py);
         else
-            sweepQuadrant<false>(plan, px, py, lastView.reach[q]);
+            sweepQuadrant<false>(plan, px, py);
     }
+    if (rememberable) rememberView(viewer);
 }
 
 void forgetSightMarks() { lastView.cells = nullptr; }
+
+void forgetViews() { forgetAllViews(); }

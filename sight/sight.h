@@ -14,9 +14,12 @@ constexpr int32_t sightRange = 400;
 // Recomputes `lit` on every square from the lit lamps and torches.
 void relight();
 // Rebuilds `visible` for a viewer standing on (px, py) and adds what he sees to `seen`. Nothing
-// else writes `visible`: each call clears only the squares around what the one before marked,
-// and the whole map when the map is another.
+// else writes `visible`: each call clears only the squares the one before marked, and the whole
+// map when the map is another.
 void updateSight(int px, int py);
+// Views are remembered with the terrain they were walked over and marked again while it holds,
+// which marks the same squares; this forgets them, for measuring the walk.
+void forgetViews();
 // For a map whose `visible` marks were written over (a restored copy of the game): the next
 // updateSight clears the whole map instead of where the last call marked.
 void forgetSightMarks();
