@@ -322,21 +322,16 @@ Offers expand(int32_t n, Point at, int32_t cost, Point to) {
 
 int32_t cellIndex(Point p) { return p.x * map.height + p.y; }
 
-// Whoever counts on each square `r` read (the first listed, on a square that can be walked)
-// stands there facing the same way as then, and nobody else counts.
+// Whoever stands on a square `r` read that can be walked stands there facing the same way as then,
+// and nobody else does. Two on one square never match, which only costs a search.
 bool sameStanding(const RememberedSearch& r) {
     const uint32_t* const marks = r.words.data() + r.cells;
     uint32_t matched = 0;
-    int32_t counted[16];
-    std::size_t countedSize = 0;
     for (const StandingOccupant& o : search.occupants) {
         if (o.square.x < r.x0 || o.square.x > r.x1 || o.square.y < r.y0 || o.square.y > r.y1) continue;
         const int32_t cell = cellIndex(o.square);
         const uint32_t* const read = std::find_if(r.words.data(), marks, [&](uint32_t w) { return indexOf(w) == cell; });
         if (read == marks || terrainTable[lowOf(*read)].pathCost == impassable) continue;
-        if (std::find(counted, counted + countedSize, cell) != counted + countedSize) continue;
-        if (countedSize == std::size(counted)) return false;
-        counted[countedSize++] = cell;
         if (std::find(marks, marks + r.marks, wordOf(cell, facingCode(o.lastStep) >> facingShift)) ==
             marks + r.marks)
             return false;

@@ -89,3 +89,44 @@ TEST(PathEquivalence, RandomMapsWithCharactersInTheWay) {
     }
     clearCharacters();
 }
+
+// The same few questions asked again and again while the world changes a little between them,
+// as walkers ask them lap after lap: a guard steps or turns, a square changes its terrain, or
+// nothing happens. Remembered answers must be the ones a new search gives, draws and all, and
+// squares near the paths change often enough for remembered ones to go out of date.
+TEST(PathEquivalence, QuestionsAskedAgainWhileTheWorldChanges) {
+    resetGameGlobals();
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        seedRandom(seed);
+        clearCharacters();
+        resize(10 + randomBelow(20), 8 + randomBelow(12));
+        for (Cell& cell : map.cells) cell.terrain = randomTerrain();
+        for (int32_t i = randomBelow(6); i > 0; --i) {
+            Guard guard;
+            guard.position = randomSquare();
+            guard.lastStep = {randomBelow(3) - 1, randomBelow(3) - 1};
+            guardList.push_back(guard);
+        }
+        Point questions[4][2];
+        for (auto& q : questions) q[0] = randomSquare(), q[1] = randomSquare();
+        for (int round = 0; round < 300; ++round) {
+            const auto& q = questions[randomBelow(4)];
+            ASSERT_TRUE(sameSearch(q[0], q[1])) << "map seed " << seed << ", round " << round;
+            const int32_t change = randomBelow(10);
+            if (change < 3 && !guardList.empty()) {
+                Guard& guard = guardList[std::size_t(randomBelow(int32_t(guardList.size())))];
+                guard.lastStep = {randomBelow(3) - 1, randomBelow(3) - 1};
+                if (change < 2) {
+                    const Point next = guard.position + guard.lastStep;
+                    if (inBounds(next)) guard.position = next;
+                }
+            } else if (change < 5) {
+                // Near one of the questions' ends, where the searches read.
+                const Point end = questions[randomBelow(4)][randomBelow(2)];
+                const Point near{end.x + randomBelow(5) - 2, end.y + randomBelow(5) - 2};
+                if (inBounds(near)) cellAt(near).terrain = randomTerrain();
+            }
+        }
+    }
+    clearCharacters();
+}

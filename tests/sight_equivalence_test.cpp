@@ -76,3 +76,30 @@ TEST(SightEquivalence, RandomMapsOfEveryTerrainKind) {
                     << "map seed " << seed << ", " << map.width << " x " << map.height;
     }
 }
+
+// A few squares looked from again and again while squares around them change, doors open and
+// shut, and `seen` is cleared between calls: every view, remembered or walked, must be the
+// reference's.
+TEST(SightEquivalence, ViewsFromTheSameSquaresWhileTheTerrainChanges) {
+    resetGameGlobals();
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        seedRandom(seed);
+        resize(10 + randomBelow(40), 10 + randomBelow(30));
+        for (Cell& cell : map.cells)
+            cell.terrain = randomBelow(100) < 60 ? Terrain::Ground : randomBelow(terrainCount);
+        clearSeen();
+        Point viewers[3];
+        for (Point& v : viewers) v = {randomBelow(map.width), randomBelow(map.height)};
+        for (int round = 0; round < 200; ++round) {
+            const Point v = viewers[randomBelow(3)];
+            ASSERT_TRUE(sameSight(v.x, v.y)) << "map seed " << seed << ", round " << round;
+            if (randomBelow(3) == 0) {
+                const Point near{v.x + randomBelow(9) - 4, v.y + randomBelow(9) - 4};
+                if (inBounds(near.x, near.y)) {
+                    Cell& cell = cellAt(near.x, near.y);
+                    cell.terrain = isOpening(cell.terrain) ? partner(cell.terrain) : randomBelow(terrainCount);
+                }
+            }
+        }
+    }
+}
