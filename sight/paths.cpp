@@ -91,9 +91,15 @@ constexpr uint32_t wordOf(int32_t index, int32_t low) { return uint32_t(index) <
 constexpr int32_t indexOf(uint32_t word) { return int32_t(word >> 8); }
 constexpr int32_t lowOf(uint32_t word) { return int32_t(word & 0xFF); }
 
+// The searches from one square, the latest first, kept while the memory was of this age.
+struct KnownFrom {
+    uint32_t age = 0;
+    std::vector<RememberedSearch> searches;
+};
 struct SearchMemory {
-    std::vector<std::vector<RememberedSearch>> byStart;  // by the start's cell, the latest first
-    std::size_t words = 0;                                // all they hold, to bound the memory
+    std::vector<KnownFrom> byStart;  // by the start's cell
+    uint32_t age = 1;                // forgetting them all makes the memory older
+    std::size_t words = 0;           // all they hold, to bound the memory
     // What the search being made records: the squares it expanded and the offers it made.
     std::vector<int32_t> expanded;
     std::vector<uint32_t> offers;
@@ -348,8 +354,20 @@ bool stillHolds(const RememberedSearch& r) {
     return true;
 }
 
+std::size_t wordsHeld(const RememberedSearch& r) { return r.words.size() + sizeof(RememberedSearch) / 4; }
+
+std::vector<RememberedSearch>& knownFrom(int32_t startCell) {
+    KnownFrom& known = memory.byStart[std::size_t(startCell)];
+    if (known.age != memory.age) {
+        for (const RememberedSearch& r : known.searches) memory.words -= wordsHeld(r);
+        known.searches.clear();
+        known.age = memory.age;
+    }
+    return known.searches;
+}
+
 const RememberedSearch* recall(int32_t startCell, Point to) {
-    std::vector<RememberedSearch>& known = memory.byStart[std::size_t(startCell)];
+    std::vector<RememberedSearch>& known = knownFrom(startCell);
     for (std::size_t i = 0; i < known.size(); ++i)
         if (known[i].to == to && stillHolds(known[i])) {
             std::rotate(known.begin(), known.begin() + std::ptrdiff_t(i), known.begin() + std::ptrdiff_t(i) + 1);
@@ -370,17 +388,15 @@ int32_t repeat(const RememberedSearch& r, const int32_t offsets[8]) {
     return r.reached;
 }
 
-std::size_t wordsHeld(const RememberedSearch& r) { return r.words.size() + sizeof(RememberedSearch) / 4; }
-
 void forgetAll() {
-    for (std::vector<RememberedSearch>& known : memory.byStart) known.clear();
+    for (KnownFrom& known : memory.byStart) known.searches.clear();
     memory.words = 0;
 }
 
 // Keeps the search just made: the squares around those it expanded, who stood on them, and its
 // offers.
 void remember(int32_t startCell, Point to, std::size_t expandedCount, std::size_t offerCount, int32_t reached) {
-    std::vector<RememberedSearch>& known = memory.byStart[std::size_t(startCell)];
+    std::vector<RememberedSearch>& known = knownFrom(startCell);
     std::size_t sameQuestion = 0;
     for (std::size_t i = 0; i < known.size(); ++i)
         if (known[i].to == to && ++sameQuestion >= mostPerQuestion) {
@@ -439,9 +455,8 @@ Point firstStep(int32_t reached, int32_t start, Point from) {
 
 }  // namespace
 
-void forgetSearches() {
-    if (search.width == map.width && search.height == map.height) forgetAll();
-}
+// What was kept is let go as each square is next searched from.
+void forgetSearches() { ++memory.age; }
 
 Point stepToward(Point from, Point to) {
     // Walkers stand on the map; the search numbers only its squares.

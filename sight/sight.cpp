@@ -401,11 +401,17 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py) {
 // squares it marks, since the walk reads no other square. Players wait where they stand and come
 // back to where they stood, so each view is kept with the squares it marked and their terrain then,
 // and while that terrain is still there the squares are marked again instead of walked to again.
+// The views from one square, each a list of marked words as lastView keeps them, the latest first,
+// kept while the memory was of this age.
+struct KnownViews {
+    uint32_t age = 0;
+    std::vector<std::vector<uint32_t>> views;
+};
 struct ViewMemory {
     int32_t width = -1, height = -1;
-    // By the viewer's cell, each view a list of marked words as lastView keeps them, the latest first.
-    std::vector<std::vector<std::vector<uint32_t>>> byViewer;
-    std::size_t words = 0;  // all they hold, to bound the memory
+    std::vector<KnownViews> byViewer;  // by the viewer's cell
+    uint32_t age = 1;                  // forgetting them all makes the memory older
+    std::size_t words = 0;             // all they hold, to bound the memory
 };
 ViewMemory views;
 // Up to two views of a square: a restart comes back to the same city, a new game to another.
@@ -414,8 +420,18 @@ constexpr std::size_t mostWordsRemembered = std::size_t(1) << 21;
 constexpr std::size_t mostCellsRemembered = std::size_t(1) << 24;
 
 void forgetAllViews() {
-    for (auto& known : views.byViewer) known.clear();
+    for (KnownViews& known : views.byViewer) known.views.clear();
     views.words = 0;
+}
+
+std::vector<std::vector<uint32_t>>& knownFrom(std::size_t viewer) {
+    KnownViews& known = views.byViewer[viewer];
+    if (known.age != views.age) {
+        for (const std::vector<uint32_t>& view : known.views) views.words -= view.size();
+        known.views.clear();
+        known.age = views.age;
+    }
+    return known.views;
 }
 
 bool stillShows(const std::vector<uint32_t>& view) {
@@ -426,7 +442,7 @@ bool stillShows(const std::vector<uint32_t>& view) {
 }
 
 bool showAgain(std::size_t viewer) {
-    std::vector<std::vector<uint32_t>>& known = views.byViewer[viewer];
+    std::vector<std::vector<uint32_t>>& known = knownFrom(viewer);
     for (std::size_t k = 0; k < known.size(); ++k) {
         const std::vector<uint32_t>& view = known[k];
         if (!stillShows(view)) continue;
@@ -444,11 +460,11 @@ bool showAgain(std::size_t viewer) {
 }
 
 void rememberView(std::size_t viewer) {
-    std::vector<std::vector<uint32_t>>& known = views.byViewer[viewer];
+    std::vector<std::vector<uint32_t>>& known = knownFrom(viewer);
     if (known.size() < mostViewsPerSquare) known.emplace_back();
     std::rotate(known.begin(), known.end() - 1, known.end());
     std::vector<uint32_t>& view = known[0];
-    views.words -= std::min(views.words, view.size());
+    views.words -= view.size();
     view.assign(lastView.marked.begin(), lastView.marked.begin() + std::ptrdiff_t(lastView.count));
     views.words += view.size();
     if (views.words > mostWordsRemembered) forgetAllViews();
@@ -484,4 +500,5 @@ void updateSight(int px, int py) {
 
 void forgetSightMarks() { lastView.cells = nullptr; }
 
-void forgetViews() { forgetAllViews(); }
+// What was kept is let go as each square is next looked from.
+void forgetViews() { ++views.age; }
