@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/afresh.h"
 #include "bench/probes.h"
 #include "bench/thief_keys.h"
 #include "console/console.h"
@@ -42,6 +43,7 @@ void BM_ContinueReplay(benchmark::State& state) {
     static const std::string log = recordRun();
     int64_t total = 0;
     for (auto _ : state) {
+        forgetRemembered();
         startRun(continuedSeed, {});
         uint32_t seed = 0;
         if (!openPlayback(log.c_str(), seed)) {

@@ -82,7 +82,11 @@ std::string label(const PathPair& p) {
 static void BM_PathStepToward(benchmark::State& state) {
     newGame(1);
     const PathPair& p = pairs[state.range(0)];
-    for (auto _ : state) benchmark::DoNotOptimize(stepToward(p.from, p.to));
+    // Each call a search: the same question asked again would be answered from memory.
+    for (auto _ : state) {
+        forgetSearches();
+        benchmark::DoNotOptimize(stepToward(p.from, p.to));
+    }
     state.SetLabel(label(p));
 }
 BENCHMARK(BM_PathStepToward)->DenseRange(0, int(std::size(pairs)) - 1);
@@ -105,7 +109,10 @@ static void BM_PathRatio(benchmark::State& state) {
     const PathPair& p = pairs[state.range(0)];
     double ours = 0, theirs = 0;
     for (auto _ : state) {
-        ours += roundSeconds([&] { return stepToward(p.from, p.to); });
+        ours += roundSeconds([&] {
+            forgetSearches();
+            return stepToward(p.from, p.to);
+        });
         theirs += otherRoundSeconds(other, p);
     }
     freeOtherSearch(other);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/afresh.h"
 #include "bench/play.h"
 #include "bench/probes.h"
 #include "bench/thief_keys.h"
@@ -78,8 +79,10 @@ bool countPaint() {
     return true;
 }
 
-// The whole run as the program makes it: start-up, the first picture, then the keys.
+// The whole run as the program makes it: start-up, the first picture, then the keys, in a process
+// that has replayed nothing before.
 int64_t playReplay(const Replay& r) {
+    forgetRemembered();
     startRun(replaySeed, r.keys);
     framePainted = countPaint;
     paintsSeen = 0;
@@ -174,12 +177,16 @@ void label(benchmark::State& state, double keysPerSecond, double target) {
 }
 
 // What a viewer's seek does: the keys dispatched as playback dispatches them, with the sight each
-// paint would add, and no paint.
-void BM_ReplayWithoutPaint(benchmark::State& state) {
+// paint would add, and no paint. A viewer has replayed the whole run once by the time it seeks,
+// gathering its events and checkpoints, so searches and views are remembered from that replay;
+// afresh, each replay starts with nothing remembered, as a program that replays a log once.
+void BM_ReplayWithoutPaint(benchmark::State& state, bool remembered) {
     const KeyLogData log = replayLogData();
     const EndState& expected = paintedEnd();
     int64_t total = 0;
+    if (remembered) replayLog(log);
     for (auto _ : state) {
+        if (!remembered) forgetRemembered();
         const int64_t start = nowNs();
         const int32_t played = replayLog(log);
         const int64_t ns = nowNs() - start;
@@ -194,11 +201,18 @@ void BM_ReplayWithoutPaint(benchmark::State& state) {
     state.counters["keys_per_s"] = keysPerSecond;
     label(state, keysPerSecond, unpaintedKeysPerSecondTarget);
 }
-BENCHMARK(BM_ReplayWithoutPaint)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReplayWithoutPaint, afresh, false)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReplayWithoutPaint, remembered, true)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The same for whole games as players play them, the golden unaided wins: each of the city's
 // 90 gold taken and the ship reached, with no restarts.
-void BM_ReplayWholeGameWithoutPaint(benchmark::State& state, const char* name) {
+void BM_ReplayWholeGameWithoutPaint(benchmark::State& state, const char* name, bool remembered) {
     const std::string path = std::string(DUSKLIN_GOLDEN_DIR) + "/" + name + ".log";
     std::vector<uint8_t> bytes;
     if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
@@ -212,7 +226,9 @@ void BM_ReplayWholeGameWithoutPaint(benchmark::State& state, const char* name) {
     }
     int64_t total = 0;
     int32_t played = 0;
+    if (remembered) replayLog(log);
     for (auto _ : state) {
+        if (!remembered) forgetRemembered();
         const int64_t start = nowNs();
         played = replayLog(log);
         const int64_t ns = nowNs() - start;
@@ -227,11 +243,19 @@ void BM_ReplayWholeGameWithoutPaint(benchmark::State& state, const char* name) {
     state.counters["keys_per_s"] = keysPerSecond;
     label(state, keysPerSecond, unpaintedKeysPerSecondTarget);
 }
-BENCHMARK_CAPTURE(BM_ReplayWholeGameWithoutPaint, unseen, "unaided-ghost-win")
+BENCHMARK_CAPTURE(BM_ReplayWholeGameWithoutPaint, unseen_afresh, "unaided-ghost-win", false)
     ->Iterations(20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReplayWholeGameWithoutPaint, spotted, "unaided-spotted-win")
+BENCHMARK_CAPTURE(BM_ReplayWholeGameWithoutPaint, unseen_remembered, "unaided-ghost-win", true)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReplayWholeGameWithoutPaint, spotted_afresh, "unaided-spotted-win", false)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReplayWholeGameWithoutPaint, spotted_remembered, "unaided-spotted-win", true)
     ->Iterations(20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -242,6 +266,7 @@ void BM_GatherRunEvents(benchmark::State& state) {
     int64_t total = 0;
     std::size_t events = 0;
     for (auto _ : state) {
+        forgetRemembered();
         const int64_t start = nowNs();
         const RunEvents run = gatherRunEvents(log);
         const int64_t ns = nowNs() - start;

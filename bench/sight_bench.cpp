@@ -50,6 +50,8 @@ static void BM_UpdateSight(benchmark::State& state) {
 #endif
     std::vector<double> ours, theirs;
     for (auto _ : state) {
+        // Each call a walk: a view from the same square again would be marked from memory.
+        forgetViews();
         const auto t0 = Clock::now();
         updateSight(v.x, v.y);
         benchmark::ClobberMemory();

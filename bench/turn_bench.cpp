@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "actions/actions.h"
+#include "bench/afresh.h"
 #include "bench/play.h"
 #include "bench/probes.h"
 #include "characters/characters_local.h"
@@ -79,6 +80,8 @@ void play(const PlayerMove& move) {
 // Plays from a new game until turnsPerRun world turns have passed, the same game again whenever
 // the player is knocked out. False when the moves stopped passing turns.
 bool playTurns(uint32_t seed, bool timeParts, TurnRun& run) {
+    // Live play never meets the same turns twice.
+    forgetRemembered();
     newGame(seed);
     Thief thief;
     resetThief(thief, seed);
