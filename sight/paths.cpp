@@ -81,20 +81,32 @@ Search search;
 // each the square offered, the direction back to the parent and the tie count (0 for a lower
 // cost, which always takes the parent).
 struct RememberedSearch {
-    Point to;
-    int32_t reached;         // the node the first step is traced back from, or -1 for none
-    int32_t x0, x1, y0, y1;  // the box the squares read lie in
-    uint32_t cells, marks;   // how many words of each come first
+    int32_t reached = -1;  // the node the first step is traced back from, or -1 for none
+    int32_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;  // the box of the squares read
+    uint32_t cells = 0, marks = 0;  // how many words of each come first
     std::vector<uint32_t> words;
+    // A bit for each square of the box, in columns: set where it read a square that can be walked,
+    // so where someone standing would have counted.
+    std::vector<uint64_t> standable;
+    // A search that expanded many squares, a flood above all, is kept with the terrain of every
+    // column it read instead, a byte a square from column x0 on, and no squares in `words`: far
+    // cheaper to keep and to check, and someone standing in those columns where it read nothing
+    // only costs a search.
+    std::vector<uint8_t> columns;
 };
 constexpr uint32_t wordOf(int32_t index, int32_t low) { return uint32_t(index) << 8 | uint32_t(low); }
 constexpr int32_t indexOf(uint32_t word) { return int32_t(word >> 8); }
 constexpr int32_t lowOf(uint32_t word) { return int32_t(word & 0xFF); }
 
-// The searches from one square, the latest first, kept while the memory was of this age.
+// The searches from one square toward one, the latest first.
+struct Question {
+    Point to;
+    std::vector<RememberedSearch> answers;
+};
+// The questions asked from one square, the latest first, kept while the memory was of this age.
 struct KnownFrom {
     uint32_t age = 0;
-    std::vector<RememberedSearch> searches;
+    std::vector<Question> questions;
 };
 struct SearchMemory {
     std::vector<KnownFrom> byStart;  // by the start's cell
@@ -105,15 +117,16 @@ struct SearchMemory {
     std::vector<uint32_t> offers;
     std::vector<uint32_t> stamp;  // marks each square read once while a search is remembered
     uint32_t stampNow = 0;
+    std::vector<uint32_t> marks;  // who stood on the squares read, while a search is remembered
+    std::vector<Point> read;      // the squares read, in the order of its words
 };
 SearchMemory memory;
-// A search that floods the city reads where everyone stands, and someone has always moved by the
-// time it is asked again; so only searches up to this many expanded squares are kept.
-constexpr std::size_t mostExpandedRemembered = 512;
-// The same question from the same square is kept with up to this many different surroundings,
-// and a square keeps up to this many searches in all.
-constexpr std::size_t mostPerQuestion = 3, mostPerStart = 8;
-constexpr std::size_t mostWordsRemembered = std::size_t(1) << 22;
+// Searches up to this many expanded squares are kept with the squares they read, larger ones with
+// the columns they read.
+constexpr std::size_t mostExpandedSquareBySquare = 512;
+// A square keeps up to this many questions, each with up to this many different surroundings.
+constexpr std::size_t mostQuestionsPerStart = 8, mostAnswersPerQuestion = 16;
+constexpr std::size_t mostWordsRemembered = std::size_t(1) << 23;
 // A word holds a square's index above eight bits of terrain, facing or offer.
 constexpr std::size_t mostIndexRemembered = std::size_t(1) << 24;
 static_assert(terrainCount <= 256);
@@ -330,15 +343,20 @@ int32_t cellIndex(Point p) { return p.x * map.height + p.y; }
 
 // Whoever stands on a square `r` read that can be walked stands there facing the same way as then,
 // and nobody else does. Two on one square never match, which only costs a search.
+std::size_t boxBit(const RememberedSearch& r, Point p) {
+    return std::size_t(p.x - r.x0) * std::size_t(r.y1 - r.y0 + 1) + std::size_t(p.y - r.y0);
+}
+
+// Whoever stands on a square `r` read that can be walked stands there facing the same way as then,
+// and nobody else does. Two on one square never match, which only costs a search.
 bool sameStanding(const RememberedSearch& r) {
     const uint32_t* const marks = r.words.data() + r.cells;
     uint32_t matched = 0;
     for (const StandingOccupant& o : search.occupants) {
         if (o.square.x < r.x0 || o.square.x > r.x1 || o.square.y < r.y0 || o.square.y > r.y1) continue;
-        const int32_t cell = cellIndex(o.square);
-        const uint32_t* const read = std::find_if(r.words.data(), marks, [&](uint32_t w) { return indexOf(w) == cell; });
-        if (read == marks || terrainTable[lowOf(*read)].pathCost == impassable) continue;
-        if (std::find(marks, marks + r.marks, wordOf(cell, facingCode(o.lastStep) >> facingShift)) ==
+        const std::size_t bit = boxBit(r, o.square);
+        if (!(r.standable[bit / 64] >> (bit % 64) & 1u)) continue;
+        if (std::find(marks, marks + r.marks, wordOf(cellIndex(o.square), facingCode(o.lastStep) >> facingShift)) ==
             marks + r.marks)
             return false;
         ++matched;
@@ -351,28 +369,47 @@ bool stillHolds(const RememberedSearch& r) {
     const Cell* const cells = map.cells.data();
     for (uint32_t i = 0; i < r.cells; ++i)
         if (cells[indexOf(r.words[i])].terrain != lowOf(r.words[i])) return false;
+    const Cell* const columns = cells + std::ptrdiff_t(r.x0) * map.height;
+    for (std::size_t i = 0; i < r.columns.size(); ++i)
+        if (columns[i].terrain != r.columns[i]) return false;
     return true;
 }
 
-std::size_t wordsHeld(const RememberedSearch& r) { return r.words.size() + sizeof(RememberedSearch) / 4; }
+std::size_t wordsHeld(const RememberedSearch& r) {
+    return r.words.size() + r.columns.size() / 4 + r.standable.size() * 2 + sizeof(RememberedSearch) / 4;
+}
+std::size_t wordsHeld(const Question& q) {
+    std::size_t words = sizeof(Question) / 4;
+    for (const RememberedSearch& r : q.answers) words += wordsHeld(r);
+    return words;
+}
 
-std::vector<RememberedSearch>& knownFrom(int32_t startCell) {
+std::vector<Question>& knownFrom(int32_t startCell) {
     KnownFrom& known = memory.byStart[std::size_t(startCell)];
     if (known.age != memory.age) {
-        for (const RememberedSearch& r : known.searches) memory.words -= wordsHeld(r);
-        known.searches.clear();
+        for (const Question& q : known.questions) memory.words -= wordsHeld(q);
+        known.questions.clear();
         known.age = memory.age;
     }
-    return known.searches;
+    return known.questions;
+}
+
+// Moves item i of v to the front, keeping the order of the rest.
+template <typename T>
+T& toFront(std::vector<T>& v, std::size_t i) {
+    std::rotate(v.begin(), v.begin() + std::ptrdiff_t(i), v.begin() + std::ptrdiff_t(i) + 1);
+    return v[0];
 }
 
 const RememberedSearch* recall(int32_t startCell, Point to) {
-    std::vector<RememberedSearch>& known = knownFrom(startCell);
-    for (std::size_t i = 0; i < known.size(); ++i)
-        if (known[i].to == to && stillHolds(known[i])) {
-            std::rotate(known.begin(), known.begin() + std::ptrdiff_t(i), known.begin() + std::ptrdiff_t(i) + 1);
-            return &known[0];
-        }
+    std::vector<Question>& known = knownFrom(startCell);
+    for (std::size_t q = 0; q < known.size(); ++q) {
+        if (known[q].to != to) continue;
+        std::vector<RememberedSearch>& answers = known[q].answers;
+        for (std::size_t i = 0; i < answers.size(); ++i)
+            if (stillHolds(answers[i])) return &toFront(toFront(known, q).answers, i);
+        return nullptr;
+    }
     return nullptr;
 }
 
@@ -389,33 +426,70 @@ int32_t repeat(const RememberedSearch& r, const int32_t offsets[8]) {
 }
 
 void forgetAll() {
-    for (KnownFrom& known : memory.byStart) known.searches.clear();
+    for (KnownFrom& known : memory.byStart) known.questions.clear();
     memory.words = 0;
+}
+
+// Room for a search from startCell toward `to`, the latest of those from there, with nothing in it.
+RememberedSearch& newMemory(int32_t startCell, Point to, int32_t reached) {
+    std::vector<Question>& known = knownFrom(startCell);
+    std::size_t q = 0;
+    while (q < known.size() && known[q].to != to) ++q;
+    if (q == known.size()) {
+        if (known.size() >= mostQuestionsPerStart) {
+            memory.words -= wordsHeld(known.back());
+            known.pop_back();
+            q = known.size();
+        }
+        known.push_back({to, {}});
+        memory.words += sizeof(Question) / 4;
+    }
+    std::vector<RememberedSearch>& answers = toFront(known, q).answers;
+    if (answers.size() >= mostAnswersPerQuestion) {
+        memory.words -= wordsHeld(answers.back());
+        answers.pop_back();
+    }
+    answers.insert(answers.begin(), RememberedSearch{});
+    answers[0].reached = reached;
+    return answers[0];
+}
+
+void clearStandable(RememberedSearch& r) {
+    r.standable.assign((std::size_t(r.x1 - r.x0 + 1) * std::size_t(r.y1 - r.y0 + 1) + 63) / 64, 0);
+}
+void setStandable(RememberedSearch& r, std::size_t bit, int32_t terrain) {
+    if (terrainTable[terrain].pathCost != impassable) r.standable[bit / 64] |= uint64_t(1) << (bit % 64);
+}
+
+// Ends a search being kept: the squares read are in `words`, the box and what can be walked set.
+void keep(RememberedSearch& r, const std::vector<uint32_t>& marks, std::size_t offerCount) {
+    r.cells = uint32_t(r.words.size());
+    r.marks = uint32_t(marks.size());
+    r.words.insert(r.words.end(), marks.begin(), marks.end());
+    r.words.insert(r.words.end(), memory.offers.begin(), memory.offers.begin() + std::ptrdiff_t(offerCount));
+    memory.words += wordsHeld(r);
+    if (memory.words > mostWordsRemembered) forgetAll();
+}
+
+// Whether someone the search counted stands on square i of its grid, and his facing bits.
+bool standsOn(int32_t i, int32_t& facing) {
+    const int32_t word = search.terrain[std::size_t(i)];
+    facing = (word & facingBits) >> facingShift;
+    return word != impassable && (word & occupiedFlag);
 }
 
 // Keeps the search just made: the squares around those it expanded, who stood on them, and its
 // offers.
 void remember(int32_t startCell, Point to, std::size_t expandedCount, std::size_t offerCount, int32_t reached) {
-    std::vector<RememberedSearch>& known = knownFrom(startCell);
-    std::size_t sameQuestion = 0;
-    for (std::size_t i = 0; i < known.size(); ++i)
-        if (known[i].to == to && ++sameQuestion >= mostPerQuestion) {
-            memory.words -= wordsHeld(known[i]);
-            known.erase(known.begin() + std::ptrdiff_t(i));
-            break;
-        }
-    if (known.size() >= mostPerStart) {
-        memory.words -= wordsHeld(known.back());
-        known.pop_back();
-    }
-    known.insert(known.begin(), RememberedSearch{to, reached, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, 0, 0, {}});
-    RememberedSearch& r = known[0];
-
+    RememberedSearch& r = newMemory(startCell, to, reached);
     if (++memory.stampNow == 0) {
         std::fill(memory.stamp.begin(), memory.stamp.end(), 0);
         memory.stampNow = 1;
     }
-    std::vector<uint32_t> marks;
+    std::vector<uint32_t>& marks = memory.marks;
+    std::vector<Point>& read = memory.read;
+    marks.clear();
+    read.clear();
     const int32_t stride = search.stride;
     for (std::size_t e = 0; e < expandedCount; ++e)
         for (const int32_t i : {-stride - 1, -stride, -stride + 1, -1, 0, 1, stride - 1, stride, stride + 1}) {
@@ -426,20 +500,39 @@ void remember(int32_t startCell, Point to, std::size_t expandedCount, std::size_
             if (!inBounds(p)) continue;  // the border: impassable in every search of this map's size
             const int32_t cell = cellIndex(p);
             r.words.push_back(wordOf(cell, map.cells[std::size_t(cell)].terrain));
-            const int32_t word = search.terrain[std::size_t(n)];
-            if (word != impassable && (word & occupiedFlag))
-                marks.push_back(wordOf(cell, (word & facingBits) >> facingShift));
+            read.push_back(p);
+            if (int32_t facing; standsOn(n, facing)) marks.push_back(wordOf(cell, facing));
             r.x0 = std::min(r.x0, p.x);
             r.x1 = std::max(r.x1, p.x);
             r.y0 = std::min(r.y0, p.y);
             r.y1 = std::max(r.y1, p.y);
         }
-    r.cells = uint32_t(r.words.size());
-    r.marks = uint32_t(marks.size());
-    r.words.insert(r.words.end(), marks.begin(), marks.end());
-    r.words.insert(r.words.end(), memory.offers.begin(), memory.offers.begin() + std::ptrdiff_t(offerCount));
-    memory.words += wordsHeld(r);
-    if (memory.words > mostWordsRemembered) forgetAll();
+    clearStandable(r);
+    for (std::size_t i = 0; i < read.size(); ++i) setStandable(r, boxBit(r, read[i]), lowOf(r.words[i]));
+    keep(r, marks, offerCount);
+}
+
+// The same for a search that expanded many squares, with the columns from x0 to x1 it read.
+void rememberColumns(int32_t startCell, Point to, int32_t x0, int32_t x1, std::size_t offerCount, int32_t reached) {
+    RememberedSearch& r = newMemory(startCell, to, reached);
+    r.x0 = x0;
+    r.x1 = x1;
+    r.y0 = 0;
+    r.y1 = map.height - 1;
+    std::vector<uint32_t>& marks = memory.marks;
+    marks.clear();
+    r.columns.resize(std::size_t(x1 - x0 + 1) * std::size_t(map.height));
+    clearStandable(r);
+    // Cells and the box's bits both run column by column from (x0, 0).
+    const Cell* const cells = map.cells.data() + std::ptrdiff_t(x0) * map.height;
+    std::size_t i = 0;
+    for (int32_t x = x0; x <= x1; ++x)
+        for (int32_t y = 0; y < map.height; ++y, ++i) {
+            r.columns[i] = uint8_t(cells[i].terrain);
+            setStandable(r, i, cells[i].terrain);
+            if (int32_t facing; standsOn(squareIndex({x, y}), facing)) marks.push_back(wordOf(cellIndex({x, y}), facing));
+        }
+    keep(r, marks, offerCount);
 }
 
 // The first step on the way back from the node reached; none when someone stands there.
@@ -539,7 +632,11 @@ Point stepToward(Point from, Point to) {
     std::fill(open.entries, open.entries + open.size, OpenEntry{});
 
     if (reached < 0 && nearest != start) reached = nearest;
-    if (expandedCount <= mostExpandedRemembered && search.terrain.size() <= mostIndexRemembered)
-        remember(startCell, to, expandedCount, offerCount, reached);
+    if (search.terrain.size() <= mostIndexRemembered) {
+        if (expandedCount <= mostExpandedSquareBySquare)
+            remember(startCell, to, expandedCount, offerCount, reached);
+        else
+            rememberColumns(startCell, to, firstColumn, lastColumn, offerCount, reached);
+    }
     return firstStep(reached, start, from);
 }
