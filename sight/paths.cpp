@@ -79,7 +79,8 @@ Search search;
 // A remembered search is a run of words: the squares read, each its cell index and terrain; the
 // ones someone stood on, each its cell index and his facing; then the offers in the order made,
 // each the square offered, the direction back to the parent and the tie count (0 for a lower
-// cost, which always takes the parent).
+// cost, which always takes the parent). Whoever stands elsewhere in the box of the squares read
+// is checked against a bit a square.
 struct RememberedSearch {
     int32_t reached = -1;  // the node the first step is traced back from, or -1 for none
     int32_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;  // the box of the squares read
@@ -341,8 +342,7 @@ Offers expand(int32_t n, Point at, int32_t cost, Point to) {
 
 int32_t cellIndex(Point p) { return p.x * map.height + p.y; }
 
-// Whoever stands on a square `r` read that can be walked stands there facing the same way as then,
-// and nobody else does. Two on one square never match, which only costs a search.
+// Square p's bit in r's box.
 std::size_t boxBit(const RememberedSearch& r, Point p) {
     return std::size_t(p.x - r.x0) * std::size_t(r.y1 - r.y0 + 1) + std::size_t(p.y - r.y0);
 }
@@ -356,8 +356,8 @@ bool sameStanding(const RememberedSearch& r) {
         if (o.square.x < r.x0 || o.square.x > r.x1 || o.square.y < r.y0 || o.square.y > r.y1) continue;
         const std::size_t bit = boxBit(r, o.square);
         if (!(r.standable[bit / 64] >> (bit % 64) & 1u)) continue;
-        if (std::find(marks, marks + r.marks, wordOf(cellIndex(o.square), facingCode(o.lastStep) >> facingShift)) ==
-            marks + r.marks)
+        if (std::find(marks, marks + r.marks,
+                      wordOf(cellIndex(o.square), facingCode(o.lastStep) >> facingShift)) == marks + r.marks)
             return false;
         ++matched;
     }
@@ -480,7 +480,8 @@ bool standsOn(int32_t i, int32_t& facing) {
 
 // Keeps the search just made: the squares around those it expanded, who stood on them, and its
 // offers.
-void remember(int32_t startCell, Point to, std::size_t expandedCount, std::size_t offerCount, int32_t reached) {
+void remember(int32_t startCell, Point to, std::size_t expandedCount, std::size_t offerCount,
+              int32_t reached) {
     RememberedSearch& r = newMemory(startCell, to, reached);
     if (++memory.stampNow == 0) {
         std::fill(memory.stamp.begin(), memory.stamp.end(), 0);
@@ -492,7 +493,8 @@ void remember(int32_t startCell, Point to, std::size_t expandedCount, std::size_
     read.clear();
     const int32_t stride = search.stride;
     for (std::size_t e = 0; e < expandedCount; ++e)
-        for (const int32_t i : {-stride - 1, -stride, -stride + 1, -1, 0, 1, stride - 1, stride, stride + 1}) {
+        for (const int32_t i :
+             {-stride - 1, -stride, -stride + 1, -1, 0, 1, stride - 1, stride, stride + 1}) {
             const int32_t n = memory.expanded[e] + i;
             if (memory.stamp[std::size_t(n)] == memory.stampNow) continue;
             memory.stamp[std::size_t(n)] = memory.stampNow;
@@ -513,7 +515,8 @@ void remember(int32_t startCell, Point to, std::size_t expandedCount, std::size_
 }
 
 // The same for a search that expanded many squares, with the columns from x0 to x1 it read.
-void rememberColumns(int32_t startCell, Point to, int32_t x0, int32_t x1, std::size_t offerCount, int32_t reached) {
+void rememberColumns(int32_t startCell, Point to, int32_t x0, int32_t x1, std::size_t offerCount,
+                     int32_t reached) {
     RememberedSearch& r = newMemory(startCell, to, reached);
     r.x0 = x0;
     r.x1 = x1;
@@ -530,7 +533,8 @@ void rememberColumns(int32_t startCell, Point to, int32_t x0, int32_t x1, std::s
         for (int32_t y = 0; y < map.height; ++y, ++i) {
             r.columns[i] = uint8_t(cells[i].terrain);
             setStandable(r, i, cells[i].terrain);
-            if (int32_t facing; standsOn(squareIndex({x, y}), facing)) marks.push_back(wordOf(cellIndex({x, y}), facing));
+            if (int32_t facing; standsOn(squareIndex({x, y}), facing))
+                marks.push_back(wordOf(cellIndex({x, y}), facing));
         }
     keep(r, marks, offerCount);
 }
@@ -566,7 +570,8 @@ Point stepToward(Point from, Point to) {
 
     const int32_t start = squareIndex(from);
     const int32_t startCell = cellIndex(from);
-    if (const RememberedSearch* known = recall(startCell, to)) return firstStep(repeat(*known, offsets), start, from);
+    if (const RememberedSearch* known = recall(startCell, to))
+        return firstStep(repeat(*known, offsets), start, from);
 
     const int32_t target = inBounds(to) ? squareIndex(to) : -1;
     int32_t* const expanded = memory.expanded.data();

@@ -215,7 +215,9 @@ Scratch scratch;
 // The most squares one walk marks: each quadrant marks each of its squares at most once.
 constexpr std::size_t mostMarked = 4 * (sightReach + 1) * (sightReach + 1);
 // A marked square is kept as a word: its cell index above its terrain.
-constexpr uint32_t markWord(std::size_t cell, int32_t terrain) { return uint32_t(cell) << 8 | uint32_t(terrain); }
+constexpr uint32_t markWord(std::size_t cell, int32_t terrain) {
+    return uint32_t(cell) << 8 | uint32_t(terrain);
+}
 constexpr std::size_t markedCell(uint32_t word) { return word >> 8; }
 constexpr int32_t markedTerrain(uint32_t word) { return int32_t(word & 0xFF); }
 static_assert(terrainCount <= 256);
@@ -236,7 +238,8 @@ void clearVisible(int px, int py) {
         for (Cell& cell : map.cells) cell.visible = false;
     } else {
         if (lastView.viewer >= 0) map.cells[std::size_t(lastView.viewer)].visible = false;
-        for (std::size_t i = 0; i < lastView.count; ++i) map.cells[markedCell(lastView.marked[i])].visible = false;
+        for (std::size_t i = 0; i < lastView.count; ++i)
+            map.cells[markedCell(lastView.marked[i])].visible = false;
     }
     lastView.cells = map.cells.data();
     lastView.width = map.width;
@@ -401,6 +404,7 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py) {
 // squares it marks, since the walk reads no other square. Players wait where they stand and come
 // back to where they stood, so each view is kept with the squares it marked and their terrain then,
 // and while that terrain is still there the squares are marked again instead of walked to again.
+//
 // The views from one square, each a list of marked words as lastView keeps them, the latest first,
 // kept while the memory was of this age.
 struct KnownViews {

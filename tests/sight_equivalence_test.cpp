@@ -97,7 +97,8 @@ TEST(SightEquivalence, ViewsFromTheSameSquaresWhileTheTerrainChanges) {
                 const Point near{v.x + randomBelow(9) - 4, v.y + randomBelow(9) - 4};
                 if (inBounds(near.x, near.y)) {
                     Cell& cell = cellAt(near.x, near.y);
-                    cell.terrain = isOpening(cell.terrain) ? partner(cell.terrain) : randomBelow(terrainCount);
+                    cell.terrain =
+                        isOpening(cell.terrain) ? partner(cell.terrain) : randomBelow(terrainCount);
                 }
             }
         }
