@@ -88,7 +88,9 @@ static void BM_Relight(benchmark::State& state) {
         state.SkipWithError("the city has no lit lamp");
         return;
     }
+    // Each relight casts: the lamp lit again would light from memory what it lit before.
     for (auto _ : state) {
+        forgetCasts();
         lamp->terrain = partner(lamp->terrain);
         relight();
         benchmark::ClobberMemory();
@@ -105,6 +107,7 @@ static void relightWhole(benchmark::State& state) {
         if (isLight(cell.terrain)) cell.terrain = partner(cell.terrain);
     bool flip = false;
     for (auto _ : state) {
+        forgetCasts();
         map.cells = (flip = !flip) ? toggled : asLit;
         relight();
         benchmark::ClobberMemory();

@@ -91,15 +91,74 @@ struct LightMemory {
     };
     std::vector<Light> lights;        // this relight's, in map order
     std::vector<int32_t> shadeMoved;  // the squares that began or ceased to stop light
+    // Doors open and shut again and lights go out and are lit again, so a light's casts are kept
+    // beside its last: each the range and the squares it lit, a word each, the square's index
+    // above whether it stopped light. A cast reads nothing but whether the squares it lights stop
+    // light, so while none of them has changed it lights the same squares again.
+    struct Cast {
+        int32_t range;
+        std::vector<uint32_t> words;
+    };
+    // The casts of the light on one square, the latest first, kept while the memory was of this age.
+    struct Kept {
+        uint32_t age = 0;
+        std::vector<Cast> casts;
+    };
+    std::vector<Kept> castsBy;  // by square
+    uint32_t age = 1;           // forgetting them all makes the memory older
+    std::size_t words = 0;      // all they hold, to bound the memory
 };
 LightMemory memory;
+constexpr std::size_t mostCastsPerLight = 4;
+constexpr std::size_t mostWordsRemembered = std::size_t(1) << 20;
 
 // Past this many squares changed (a new map) every light is cast again without asking which.
 constexpr std::size_t fewChanges = 16;
 
+bool stillLights(const LightMemory::Cast& cast, int32_t range) {
+    if (cast.range != range) return false;
+    for (const uint32_t w : cast.words)
+        if ((w & 1u) != memory.stops[w >> 1]) return false;
+    return true;
+}
+
+std::vector<LightMemory::Cast>& castsOf(int32_t square) {
+    LightMemory::Kept& kept = memory.castsBy[std::size_t(square)];
+    if (kept.age != memory.age) {
+        for (const LightMemory::Cast& cast : kept.casts) memory.words -= cast.words.size();
+        kept.casts.clear();
+        kept.age = memory.age;
+    }
+    return kept.casts;
+}
+
+void keepCast(int32_t square, int32_t range) {
+    std::vector<LightMemory::Cast>& casts = castsOf(square);
+    if (casts.size() < mostCastsPerLight) casts.emplace_back();
+    std::rotate(casts.begin(), casts.end() - 1, casts.end());
+    LightMemory::Cast& cast = casts[0];
+    memory.words -= cast.words.size();
+    cast.range = range;
+    cast.words.clear();
+    for (const int32_t i : memory.litBy[std::size_t(square)])
+        cast.words.push_back(uint32_t(i) << 1 | memory.stops[std::size_t(i)]);
+    memory.words += cast.words.size();
+    if (memory.words > mostWordsRemembered) {
+        for (LightMemory::Kept& kept : memory.castsBy) kept.casts.clear();
+        memory.words = 0;
+    }
+}
+
 void castAgain(int32_t square, int32_t range) {
     std::vector<int32_t>& squares = memory.litBy[std::size_t(square)];
     squares.clear();
+    std::vector<LightMemory::Cast>& casts = castsOf(square);
+    for (std::size_t k = 0; k < casts.size(); ++k) {
+        if (!stillLights(casts[k], range)) continue;
+        for (const uint32_t w : casts[k].words) squares.push_back(int32_t(w >> 1));
+        std::rotate(casts.begin(), casts.begin() + std::ptrdiff_t(k), casts.begin() + std::ptrdiff_t(k) + 1);
+        return;
+    }
     if (++memory.stamp == 0) {
         std::fill(memory.stamps.begin(), memory.stamps.end(), 0);
         memory.stamp = 1;
@@ -107,6 +166,7 @@ void castAgain(int32_t square, int32_t range) {
     CastRecord record{&squares, &memory.stamps, memory.stamp, memory.stops.data()};
     const Point light{square / map.height, square % map.height};
     for (const Side& side : sides) castLight(light, light, side.first, side.second, range, record);
+    keepCast(square, range);
 }
 
 bool withinRange(int32_t light, int32_t square, int32_t range) {
@@ -126,6 +186,8 @@ void relight() {
         memory.bits.assign(size, 0);
         memory.stops.assign(size, 0);
         memory.litBy.assign(size, {});
+        memory.castsBy.assign(size, {});
+        memory.words = 0;
         memory.stamps.assign(size, 0);
         memory.stamp = 0;
     }
@@ -154,3 +216,6 @@ void relight() {
         for (const int32_t square : memory.litBy[std::size_t(light.square)])
             map.cells[std::size_t(square)].lit = true;
 }
+
+// What was kept is let go as each light is next cast.
+void forgetCasts() { ++memory.age; }

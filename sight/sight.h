@@ -13,6 +13,9 @@ constexpr int32_t sightRange = 400;
 
 // Recomputes `lit` on every square from the lit lamps and torches.
 void relight();
+// A light's casts are remembered with whether the squares they lit stopped light, and cast again
+// from memory while that holds, which lights the same squares; this forgets them, for measuring.
+void forgetCasts();
 // Rebuilds `visible` for a viewer standing on (px, py) and adds what he sees to `seen`. Nothing
 // else writes `visible`: each call clears only the squares the one before marked, and the whole
 // map when the map is another.
