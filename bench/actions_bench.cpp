@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "actions/actions.h"
+#include "bench/afresh.h"
 #include "game/lifecycle.h"
 #include "game/state.h"
 #include "world/map.h"
@@ -38,6 +39,7 @@ static void BM_InteractToggleDoor(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
+        forgetRemembered();
         interact(step.x, step.y, true);
         benchmark::ClobberMemory();
     }

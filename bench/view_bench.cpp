@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "bench/afresh.h"
 #include "bench/square_label.h"
 #include "console/cells.h"
 #include "console/raster.h"
@@ -13,6 +14,7 @@
 static void BM_DrawMapView(benchmark::State& state) {
     newGame(1);
     for (auto _ : state) {
+        forgetRemembered();
         vertexBatch.clear();
         drawMapView(1024, 768);
         benchmark::DoNotOptimize(vertexBatch.data());
@@ -30,6 +32,7 @@ static void BM_PaintAt(benchmark::State& state) {
     newGame(1);
     game.player = busySquares[state.range(0)];
     for (auto _ : state) {
+        forgetRemembered();
         vertexBatch.clear();
         drawMapView(1024, 768);
         benchmark::DoNotOptimize(vertexBatch.data());
