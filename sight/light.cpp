@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sight/aged.h"
 #include "sight/sight.h"
 #include "world/map.h"
 #include "world/terrain.h"
@@ -99,14 +100,9 @@ struct LightMemory {
         int32_t range;
         std::vector<uint32_t> words;
     };
-    // The casts of the light on one square, the latest first, kept while the memory was of this age.
-    struct Kept {
-        uint32_t age = 0;
-        std::vector<Cast> casts;
-    };
-    std::vector<Kept> castsBy;  // by square
-    uint32_t age = 1;           // forgetting them all makes the memory older
-    std::size_t words = 0;      // all they hold, to bound the memory
+    std::vector<AgedSlot<Cast>> castsBy;  // by square, the latest first
+    uint32_t age = 1;                     // forgetting them all makes the memory older
+    std::size_t words = 0;                // all they hold, to bound the memory
 };
 LightMemory memory;
 constexpr std::size_t mostCastsPerLight = 4;
@@ -123,13 +119,8 @@ bool stillLights(const LightMemory::Cast& cast, int32_t range) {
 }
 
 std::vector<LightMemory::Cast>& castsOf(int32_t square) {
-    LightMemory::Kept& kept = memory.castsBy[std::size_t(square)];
-    if (kept.age != memory.age) {
-        for (const LightMemory::Cast& cast : kept.casts) memory.words -= cast.words.size();
-        kept.casts.clear();
-        kept.age = memory.age;
-    }
-    return kept.casts;
+    return itemsNow(memory.castsBy[std::size_t(square)], memory.age,
+                    [](const LightMemory::Cast& cast) { memory.words -= cast.words.size(); });
 }
 
 void keepCast(int32_t square, int32_t range) {
@@ -144,7 +135,7 @@ void keepCast(int32_t square, int32_t range) {
         cast.words.push_back(uint32_t(i) << 1 | memory.stops[std::size_t(i)]);
     memory.words += cast.words.size();
     if (memory.words > mostWordsRemembered) {
-        for (LightMemory::Kept& kept : memory.castsBy) kept.casts.clear();
+        for (AgedSlot<LightMemory::Cast>& kept : memory.castsBy) kept.items.clear();
         memory.words = 0;
     }
 }

@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "sight/aged.h"
 #include "sight/paths_local.h"
 #include "world/map.h"
 #include "world/random.h"
@@ -104,15 +105,10 @@ struct Question {
     Point to;
     std::vector<RememberedSearch> answers;
 };
-// The questions asked from one square, the latest first, kept while the memory was of this age.
-struct KnownFrom {
-    uint32_t age = 0;
-    std::vector<Question> questions;
-};
 struct SearchMemory {
-    std::vector<KnownFrom> byStart;  // by the start's cell
-    uint32_t age = 1;                // forgetting them all makes the memory older
-    std::size_t words = 0;           // all they hold, to bound the memory
+    std::vector<AgedSlot<Question>> byStart;  // by the start's cell, the latest asked first
+    uint32_t age = 1;                         // forgetting them all makes the memory older
+    std::size_t words = 0;                    // all they hold, to bound the memory
     // What the search being made records: the squares it expanded and the offers it made.
     std::vector<int32_t> expanded;
     std::vector<uint32_t> offers;
@@ -385,13 +381,8 @@ std::size_t wordsHeld(const Question& q) {
 }
 
 std::vector<Question>& knownFrom(int32_t startCell) {
-    KnownFrom& known = memory.byStart[std::size_t(startCell)];
-    if (known.age != memory.age) {
-        for (const Question& q : known.questions) memory.words -= wordsHeld(q);
-        known.questions.clear();
-        known.age = memory.age;
-    }
-    return known.questions;
+    return itemsNow(memory.byStart[std::size_t(startCell)], memory.age,
+                    [](const Question& q) { memory.words -= wordsHeld(q); });
 }
 
 // Moves item i of v to the front, keeping the order of the rest.
@@ -426,7 +417,7 @@ int32_t repeat(const RememberedSearch& r, const int32_t offsets[8]) {
 }
 
 void forgetAll() {
-    for (KnownFrom& known : memory.byStart) known.questions.clear();
+    for (AgedSlot<Question>& known : memory.byStart) known.items.clear();
     memory.words = 0;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "sight/aged.h"
 #include "world/map.h"
 #include "world/terrain.h"
 
@@ -405,17 +406,13 @@ void sweepQuadrant(const QuadrantPlan& plan, int px, int py) {
 // back to where they stood, so each view is kept with the squares it marked and their terrain then,
 // and while that terrain is still there the squares are marked again instead of walked to again.
 //
-// The views from one square, each a list of marked words as lastView keeps them, the latest first,
-// kept while the memory was of this age.
-struct KnownViews {
-    uint32_t age = 0;
-    std::vector<std::vector<uint32_t>> views;
-};
+// The views from one square are each a list of marked words as lastView keeps them.
+using View = std::vector<uint32_t>;
 struct ViewMemory {
     int32_t width = -1, height = -1;
-    std::vector<KnownViews> byViewer;  // by the viewer's cell
-    uint32_t age = 1;                  // forgetting them all makes the memory older
-    std::size_t words = 0;             // all they hold, to bound the memory
+    std::vector<AgedSlot<View>> byViewer;  // by the viewer's cell, the latest first
+    uint32_t age = 1;                      // forgetting them all makes the memory older
+    std::size_t words = 0;                 // all they hold, to bound the memory
 };
 ViewMemory views;
 // Up to two views of a square: a restart comes back to the same city, a new game to another.
@@ -424,21 +421,15 @@ constexpr std::size_t mostWordsRemembered = std::size_t(1) << 21;
 constexpr std::size_t mostCellsRemembered = std::size_t(1) << 24;
 
 void forgetAllViews() {
-    for (KnownViews& known : views.byViewer) known.views.clear();
+    for (AgedSlot<View>& known : views.byViewer) known.items.clear();
     views.words = 0;
 }
 
-std::vector<std::vector<uint32_t>>& knownFrom(std::size_t viewer) {
-    KnownViews& known = views.byViewer[viewer];
-    if (known.age != views.age) {
-        for (const std::vector<uint32_t>& view : known.views) views.words -= view.size();
-        known.views.clear();
-        known.age = views.age;
-    }
-    return known.views;
+std::vector<View>& knownFrom(std::size_t viewer) {
+    return itemsNow(views.byViewer[viewer], views.age, [](const View& view) { views.words -= view.size(); });
 }
 
-bool stillShows(const std::vector<uint32_t>& view) {
+bool stillShows(const View& view) {
     const Cell* const cells = map.cells.data();
     for (const uint32_t w : view)
         if (cells[markedCell(w)].terrain != markedTerrain(w)) return false;
@@ -446,9 +437,9 @@ bool stillShows(const std::vector<uint32_t>& view) {
 }
 
 bool showAgain(std::size_t viewer) {
-    std::vector<std::vector<uint32_t>>& known = knownFrom(viewer);
+    std::vector<View>& known = knownFrom(viewer);
     for (std::size_t k = 0; k < known.size(); ++k) {
-        const std::vector<uint32_t>& view = known[k];
+        const View& view = known[k];
         if (!stillShows(view)) continue;
         Cell* const cells = map.cells.data();
         for (const uint32_t w : view) {
@@ -464,10 +455,10 @@ bool showAgain(std::size_t viewer) {
 }
 
 void rememberView(std::size_t viewer) {
-    std::vector<std::vector<uint32_t>>& known = knownFrom(viewer);
+    std::vector<View>& known = knownFrom(viewer);
     if (known.size() < mostViewsPerSquare) known.emplace_back();
     std::rotate(known.begin(), known.end() - 1, known.end());
-    std::vector<uint32_t>& view = known[0];
+    View& view = known[0];
     views.words -= view.size();
     view.assign(lastView.marked.begin(), lastView.marked.begin() + std::ptrdiff_t(lastView.count));
     views.words += view.size();

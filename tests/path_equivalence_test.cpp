@@ -44,6 +44,28 @@ int32_t randomTerrain() {
     return randomBelow(terrainCount);
 }
 
+Point randomStep() { return {randomBelow(3) - 1, randomBelow(3) - 1}; }
+
+// A map of random terrain with fewer than mostGuards guards and, half the time, the Captain, each
+// anywhere and facing any way.
+void randomWorld(int32_t width, int32_t height, int32_t mostGuards) {
+    clearCharacters();
+    resize(width, height);
+    for (Cell& cell : map.cells) cell.terrain = randomTerrain();
+    for (int32_t i = randomBelow(mostGuards); i > 0; --i) {
+        Guard guard;
+        guard.position = randomSquare();
+        guard.lastStep = randomStep();
+        guardList.push_back(guard);
+    }
+    if (randomBelow(2) == 0) {
+        Captain captain;
+        captain.position = randomSquare();
+        captain.lastStep = randomStep();
+        captainList.push_back(captain);
+    }
+}
+
 }  // namespace
 
 TEST(PathEquivalence, RandomPairsAndTheGuardsRoutesOnTheCity) {
@@ -66,22 +88,7 @@ TEST(PathEquivalence, RandomMapsWithCharactersInTheWay) {
     resetGameGlobals();
     for (uint32_t seed = 1; seed <= 40; ++seed) {
         seedRandom(seed);
-        clearCharacters();
-        resize(8 + randomBelow(30), 6 + randomBelow(20));
-        for (Cell& cell : map.cells) cell.terrain = randomTerrain();
-        const int32_t guards = randomBelow(8);
-        for (int32_t i = 0; i < guards; ++i) {
-            Guard guard;
-            guard.position = randomSquare();
-            guard.lastStep = {randomBelow(3) - 1, randomBelow(3) - 1};
-            guardList.push_back(guard);
-        }
-        if (randomBelow(2) == 0) {
-            Captain captain;
-            captain.position = randomSquare();
-            captain.lastStep = {randomBelow(3) - 1, randomBelow(3) - 1};
-            captainList.push_back(captain);
-        }
+        randomWorld(8 + randomBelow(30), 6 + randomBelow(20), 8);
         for (int i = 0; i < 40; ++i) {
             const Point from = randomSquare(), to = randomSquare();
             ASSERT_TRUE(sameSearch(from, to)) << "map seed " << seed;
@@ -98,15 +105,7 @@ TEST(PathEquivalence, QuestionsAskedAgainWhileTheWorldChanges) {
     resetGameGlobals();
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         seedRandom(seed);
-        clearCharacters();
-        resize(10 + randomBelow(20), 8 + randomBelow(12));
-        for (Cell& cell : map.cells) cell.terrain = randomTerrain();
-        for (int32_t i = randomBelow(6); i > 0; --i) {
-            Guard guard;
-            guard.position = randomSquare();
-            guard.lastStep = {randomBelow(3) - 1, randomBelow(3) - 1};
-            guardList.push_back(guard);
-        }
+        randomWorld(10 + randomBelow(20), 8 + randomBelow(12), 6);
         Point questions[4][2];
         for (auto& q : questions) q[0] = randomSquare(), q[1] = randomSquare();
         for (int round = 0; round < 300; ++round) {
@@ -115,7 +114,7 @@ TEST(PathEquivalence, QuestionsAskedAgainWhileTheWorldChanges) {
             const int32_t change = randomBelow(10);
             if (change < 3 && !guardList.empty()) {
                 Guard& guard = guardList[std::size_t(randomBelow(int32_t(guardList.size())))];
-                guard.lastStep = {randomBelow(3) - 1, randomBelow(3) - 1};
+                guard.lastStep = randomStep();
                 if (change < 2) {
                     const Point next = guard.position + guard.lastStep;
                     if (inBounds(next)) guard.position = next;
