@@ -162,6 +162,10 @@ void prepareSearch() {
         search.best[std::size_t(search.touched[i])] = unreached;
     search.touchedCount = 0;
     listOccupants(search.occupants);
+}
+
+// The columns someone stands in, for a search that is made rather than remembered.
+void markOccupiedColumns() {
     std::fill(search.occupiedColumns.begin(), search.occupiedColumns.end(), 0);
     for (const StandingOccupant& o : search.occupants)
         if (o.square.x >= 0 && o.square.x < map.width)
@@ -564,6 +568,7 @@ Point stepToward(Point from, Point to) {
     if (const RememberedSearch* known = recall(startCell, to))
         return firstStep(repeat(*known, offsets), start, from);
 
+    markOccupiedColumns();
     const int32_t target = inBounds(to) ? squareIndex(to) : -1;
     int32_t* const expanded = memory.expanded.data();
     uint32_t* const offersMade = memory.offers.data();

@@ -415,9 +415,10 @@ struct ViewMemory {
     std::size_t words = 0;                 // all they hold, to bound the memory
 };
 ViewMemory views;
-// Up to two views of a square: a restart comes back to the same city, a new game to another.
-constexpr std::size_t mostViewsPerSquare = 2;
-constexpr std::size_t mostWordsRemembered = std::size_t(1) << 21;
+// Several views of a square: a restart comes back to the same city, a new game to another, and
+// doors in sight open and shut.
+constexpr std::size_t mostViewsPerSquare = 8;
+constexpr std::size_t mostWordsRemembered = std::size_t(1) << 22;
 constexpr std::size_t mostCellsRemembered = std::size_t(1) << 24;
 
 void forgetAllViews() {
