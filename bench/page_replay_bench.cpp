@@ -13,6 +13,7 @@
 #include <iterator>
 #include <vector>
 
+#include "bench/afresh.h"
 #include "bench/probes.h"
 #include "console/frame.h"
 #include "game/replay.h"
@@ -39,6 +40,8 @@ void replayPageLog(benchmark::State& state, const KeyLogData& log) {
 void keyFramePageLog(benchmark::State& state, const KeyLogData& log, int width, int height) {
     std::vector<int64_t> keyNs;
     for (auto _ : state) {
+        // The page's keys are played live, each the first time.
+        forgetRemembered();
         startReplay(log.seed);
         keyNs.clear();
         for (const KeyRecord& key : log.keys) {
