@@ -101,20 +101,18 @@ bool walkable(Point p) {
     return !terrainType(cell.terrain).blocksMovement;
 }
 
-std::size_t indexOf(Point p) { return std::size_t(p.x) * std::size_t(map.height) + std::size_t(p.y); }
-
 std::vector<int32_t> stepsTo(Point goal, bool (*passable)(Point)) {
     std::vector<int32_t> distance(map.cells.size(), -1);
     std::deque<Point> queue;
-    distance[indexOf(goal)] = 0;
+    distance[cellIndex(goal)] = 0;
     queue.push_back(goal);
     while (!queue.empty()) {
         const Point p = queue.front();
         queue.pop_front();
         for (Point s : steps) {
             const Point q = p + s;
-            if (!inBounds(q) || distance[indexOf(q)] >= 0 || !passable(q)) continue;
-            distance[indexOf(q)] = distance[indexOf(p)] + 1;
+            if (!inBounds(q) || distance[cellIndex(q)] >= 0 || !passable(q)) continue;
+            distance[cellIndex(q)] = distance[cellIndex(p)] + 1;
             queue.push_back(q);
         }
     }
@@ -145,7 +143,7 @@ PlayerMove nextMove(Thief& t) {
         if (!chooseGoal(t)) return stray(t);
     ++t.turnsOnGoal;
     const std::vector<int32_t> distance = stepsTo(goalSquare(t));
-    const int32_t here = distance[indexOf(game.player)];
+    const int32_t here = distance[cellIndex(game.player)];
     if (here < 0) {
         t.hasGoal = false;  // out of reach from here: another goal next time
         return stray(t);
@@ -155,7 +153,7 @@ PlayerMove nextMove(Thief& t) {
     for (const Point& s : steps) {
         const Point q = game.player + s;
         if (!inBounds(q)) continue;
-        const int32_t d = distance[indexOf(q)];
+        const int32_t d = distance[cellIndex(q)];
         if (d >= 0 && d < bestDistance) {
             best = &s;
             bestDistance = d;

@@ -3,7 +3,6 @@
 // the shortest way, opens the doors on it, picks the locks (mostly knowing the pins), puts out
 // lights beside him, and now and then waits or strays. He reads the game but never draws from its random
 // generator, so the game he plays is a pure function of the seed and his own seed.
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,8 +28,6 @@ struct Thief {
 // Where his way may lead: what he can walk on, and closed things he can open by hand and then
 // walk through. Water he never enters; a lever-worked thing has no latch.
 bool walkable(Point p);
-// A square's place in the map's cells.
-std::size_t indexOf(Point p);
 // Steps from every square to the goal over the squares `passable` lets on; -1 where it cannot be
 // reached.
 std::vector<int32_t> stepsTo(Point goal, bool (*passable)(Point) = walkable);

@@ -340,8 +340,6 @@ Offers expand(int32_t n, Point at, int32_t cost, Point to) {
 }
 #endif
 
-int32_t cellIndex(Point p) { return p.x * map.height + p.y; }
-
 // Square p's bit in r's box.
 std::size_t boxBit(const RememberedSearch& r, Point p) {
     return std::size_t(p.x - r.x0) * std::size_t(r.y1 - r.y0 + 1) + std::size_t(p.y - r.y0);
@@ -357,7 +355,8 @@ bool sameStanding(const RememberedSearch& r) {
         const std::size_t bit = boxBit(r, o.square);
         if (!(r.standable[bit / 64] >> (bit % 64) & 1u)) continue;
         if (std::find(marks, marks + r.marks,
-                      wordOf(cellIndex(o.square), facingCode(o.lastStep) >> facingShift)) == marks + r.marks)
+                      wordOf(int32_t(cellIndex(o.square)), facingCode(o.lastStep) >> facingShift)) ==
+            marks + r.marks)
             return false;
         ++matched;
     }
@@ -495,7 +494,7 @@ void remember(int32_t startCell, Point to, std::size_t expandedCount, std::size_
             memory.stamp[std::size_t(n)] = memory.stampNow;
             const Point p = squareAt(n);
             if (!inBounds(p)) continue;  // the border: impassable in every search of this map's size
-            const int32_t cell = cellIndex(p);
+            const int32_t cell = int32_t(cellIndex(p));
             r.words.push_back(wordOf(cell, map.cells[std::size_t(cell)].terrain));
             read.push_back(p);
             if (int32_t facing; standsOn(n, facing)) marks.push_back(wordOf(cell, facing));
@@ -529,7 +528,7 @@ void rememberColumns(int32_t startCell, Point to, int32_t x0, int32_t x1, std::s
             r.columns[i] = uint8_t(cells[i].terrain);
             setStandable(r, i, cells[i].terrain);
             if (int32_t facing; standsOn(squareIndex({x, y}), facing))
-                marks.push_back(wordOf(cellIndex({x, y}), facing));
+                marks.push_back(wordOf(int32_t(cellIndex(x, y)), facing));
         }
     keep(r, marks, offerCount);
 }
@@ -564,7 +563,7 @@ Point stepToward(Point from, Point to) {
     const int32_t offsets[8] = {stride, -stride, 1, -1, stride + 1, -stride + 1, -stride - 1, stride - 1};
 
     const int32_t start = squareIndex(from);
-    const int32_t startCell = cellIndex(from);
+    const int32_t startCell = int32_t(cellIndex(from));
     if (const RememberedSearch* known = recall(startCell, to))
         return firstStep(repeat(*known, offsets), start, from);
 

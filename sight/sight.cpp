@@ -245,7 +245,7 @@ void clearVisible(int px, int py) {
     lastView.cells = map.cells.data();
     lastView.width = map.width;
     lastView.height = map.height;
-    lastView.viewer = inBounds(px, py) ? std::ptrdiff_t(px) * map.height + py : -1;
+    lastView.viewer = inBounds(px, py) ? std::ptrdiff_t(cellIndex(px, py)) : -1;
     lastView.count = 0;
 }
 
@@ -482,7 +482,7 @@ void updateSight(int px, int py) {
         cell.visible = true;
         cell.seen = true;
     }
-    const std::size_t viewer = onMap ? std::size_t(px) * std::size_t(map.height) + std::size_t(py) : 0;
+    const std::size_t viewer = onMap ? cellIndex(px, py) : 0;
     const bool rememberable = onMap && viewer < views.byViewer.size();
     if (rememberable && showAgain(viewer)) return;
     for (const QuadrantPlan& plan : quadrantPlans) {

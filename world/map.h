@@ -20,9 +20,12 @@ extern Map map;
 void resize(int32_t width, int32_t height);
 inline bool inBounds(int32_t x, int32_t y) { return 0 <= x && x < map.width && 0 <= y && y < map.height; }
 inline bool inBounds(Point p) { return inBounds(p.x, p.y); }
-inline Cell& cellAt(int32_t x, int32_t y) {
-    return map.cells[std::size_t(x) * std::size_t(map.height) + std::size_t(y)];
+// A square's place in the map's cells.
+inline std::size_t cellIndex(int32_t x, int32_t y) {
+    return std::size_t(x) * std::size_t(map.height) + std::size_t(y);
 }
+inline std::size_t cellIndex(Point p) { return cellIndex(p.x, p.y); }
+inline Cell& cellAt(int32_t x, int32_t y) { return map.cells[cellIndex(x, y)]; }
 inline Cell& cellAt(Point p) { return cellAt(p.x, p.y); }
 
 int32_t wallMask(int32_t x, int32_t y);

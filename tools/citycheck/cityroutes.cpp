@@ -18,10 +18,6 @@ constexpr Point steps[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {
 
 const std::span<const Point> straightSteps(steps, 4);
 
-static std::size_t cellIndex(Point p) {
-    return std::size_t(p.x) * std::size_t(map.height) + std::size_t(p.y);
-}
-
 // Every square reachable from start by steps that canStep allows.
 template <typename CanStep>
 static std::vector<bool> flood(Point start, std::span<const Point> directions, CanStep canStep) {

@@ -147,14 +147,15 @@ bool leg(const Goal& goal, bool unpursued, std::vector<KeyRecord>& found) {
                 // A key that passed no turn only repeats the state.
                 if (gameTurns == turns || game.gameOver) continue;
                 // In the water he is off the walking map: far from everything.
-                const int32_t d = distance[indexOf(game.player)] < 0 ? 500 : distance[indexOf(game.player)];
+                const int32_t d =
+                    distance[cellIndex(game.player)] < 0 ? 500 : distance[cellIndex(game.player)];
                 const int32_t score = d * 4 + stirred() * 6 + (cellAt(game.player).lit ? 3 : 0);
                 // The same square with the guards calm and with one of them listening are
                 // different chances, so both are kept.
-                uint64_t place = uint64_t(indexOf(game.player));
+                uint64_t place = uint64_t(cellIndex(game.player));
                 for (const Guard& g : guardList)
                     if (g.state != GuardState::Patrolling)
-                        place = place * 1000003u + uint64_t(indexOf(g.position)) * 8u + uint64_t(g.state);
+                        place = place * 1000003u + uint64_t(cellIndex(g.position)) * 8u + uint64_t(g.state);
                 const auto it = kept.find(place);
                 if (it == kept.end()) {
                     kept[place] = next.size();
@@ -232,7 +233,7 @@ Goal nextGoal() {
     Goal goal{{-1, -1}, Goal::Pile};
     int32_t best = -1;
     for (const Loot& pile : lootList) {
-        const int32_t n = d[indexOf(pile.position)];
+        const int32_t n = d[cellIndex(pile.position)];
         if (n >= 0 && (best < 0 || n < best)) {
             best = n;
             goal.square = pile.position;
