@@ -13,10 +13,9 @@
 #include "world/population.h"
 #include "world/terrain.h"
 
-namespace {
+const Point thiefSteps[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
 
-// Straight steps first, so that among equally short ways he keeps to the streets.
-constexpr Point steps[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+namespace {
 
 // Out of a hundred moves: waiting (hiding, listening) and straying one step at random.
 constexpr uint32_t waitChance = 8;
@@ -73,14 +72,14 @@ bool isLitLight(const Cell& cell) {
 
 // A light beside him that answers to the hand, first in step order.
 const Point* lightBeside() {
-    for (const Point& s : steps) {
+    for (const Point& s : thiefSteps) {
         const Point q = game.player + s;
         if (inBounds(q) && isLitLight(cellAt(q))) return &s;
     }
     return nullptr;
 }
 
-PlayerMove stray(Thief& t) { return {PlayerMove::Step, steps[thiefRandom(t, 8)], 0}; }
+PlayerMove stray(Thief& t) { return {PlayerMove::Step, thiefSteps[thiefRandom(t, 8)], 0}; }
 
 PlayerMove pickPin(Thief& t, const Lock& lock) {
     if (!lock.combination || lock.combination->pins.empty()) return {PlayerMove::Cancel, {}, 0};
@@ -109,7 +108,7 @@ std::vector<int32_t> stepsTo(Point goal, bool (*passable)(Point)) {
     while (!queue.empty()) {
         const Point p = queue.front();
         queue.pop_front();
-        for (Point s : steps) {
+        for (Point s : thiefSteps) {
             const Point q = p + s;
             if (!inBounds(q) || distance[cellIndex(q)] >= 0 || !passable(q)) continue;
             distance[cellIndex(q)] = distance[cellIndex(p)] + 1;
@@ -150,7 +149,7 @@ PlayerMove nextMove(Thief& t) {
     }
     const Point* best = nullptr;
     int32_t bestDistance = here;
-    for (const Point& s : steps) {
+    for (const Point& s : thiefSteps) {
         const Point q = game.player + s;
         if (!inBounds(q)) continue;
         const int32_t d = distance[cellIndex(q)];

@@ -25,6 +25,10 @@ struct Thief {
     int turnsOnGoal = 0;
 };
 
+// The eight steps in the order he tries them: straight ones first, so that among equally short
+// ways he keeps to the streets.
+extern const Point thiefSteps[8];
+
 // Where his way may lead: what he can walk on, and closed things he can open by hand and then
 // walk through. Water he never enters; a lever-worked thing has no latch.
 bool walkable(Point p);

@@ -101,7 +101,7 @@ bool reached(const Goal& goal) {
 
 std::vector<KeyRecord> stepsFromHere(const Goal& goal) {
     std::vector<KeyRecord> out;
-    for (Point s : planSteps) {
+    for (Point s : thiefSteps) {
         const Point q = game.player + s;
         if (!inBounds(q)) continue;
         if (goal.kind == Goal::Captain && captainAt(q)) {

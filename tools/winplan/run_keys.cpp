@@ -1,10 +1,10 @@
 #include "tools/winplan/run_keys.h"
 
 #include <fstream>
+#include <iterator>
 
 #include "console/vk.h"
-
-const Point planSteps[8] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+#include "platform/headless/keynames.h"
 
 namespace {
 constexpr Point keypadSteps[9] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {0, 0},
@@ -17,17 +17,7 @@ int keypadKey(Point step) {
     return VK_NUMPAD5;
 }
 
-std::string keyName(const KeyRecord& key) {
-    return std::string(key.ctrl ? "Ctrl+" : "") + "NUMPAD" + std::to_string(key.vk - VK_NUMPAD0);
-}
-
-bool parseKeyName(const std::string& word, KeyRecord& key) {
-    const bool ctrl = word.rfind("Ctrl+", 0) == 0;
-    const std::string name = ctrl ? word.substr(5) : word;
-    if (name.size() != 7 || name.rfind("NUMPAD", 0) != 0 || name[6] < '0' || name[6] > '9') return false;
-    key = {VK_NUMPAD0 + (name[6] - '0'), ctrl};
-    return true;
-}
+std::string keyName(const KeyRecord& key) { return keyPressName({key.vk, key.ctrl}); }
 
 bool readKeyNames(const char* path, std::vector<KeyRecord>& keys, std::string& bad) {
     std::ifstream in(path);
@@ -35,14 +25,10 @@ bool readKeyNames(const char* path, std::vector<KeyRecord>& keys, std::string& b
         bad = path;
         return false;
     }
-    std::string word;
-    while (in >> word) {
-        KeyRecord key;
-        if (!parseKeyName(word, key)) {
-            bad = word;
-            return false;
-        }
-        keys.push_back(key);
-    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    int line = 0;
+    const auto presses = parseKeyText(text, bad, line);
+    if (!presses) return false;
+    for (const KeyPress& press : *presses) keys.push_back({press.vk, press.ctrl});
     return true;
 }

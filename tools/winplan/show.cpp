@@ -13,6 +13,7 @@
 #include "characters/characters_local.h"
 #include "game/replay.h"
 #include "game/state.h"
+#include "platform/headless/state_json.h"
 #include "tools/winplan/run_keys.h"
 #include "world/map.h"
 #include "world/population.h"
@@ -81,11 +82,6 @@ bool watched(Point q) {
     return seen;
 }
 
-const char* stateName(GuardState s) {
-    static const char* const names[] = {"patrol", "watch", "listen", "CHASE", "investigate", "search", "fix"};
-    return names[int(s)];
-}
-
 void traceLine(std::size_t key) {
     std::printf("%4zu @(%d,%d) life %d spotted %d:", key, game.player.x, game.player.y, game.life,
                 int(game.spotted));
@@ -93,7 +89,7 @@ void traceLine(std::size_t key) {
         const Guard& g = guardList[i];
         if (std::abs(g.position.x - game.player.x) > 12 || std::abs(g.position.y - game.player.y) > 12)
             continue;
-        std::printf(" %c(%d,%d)%s%+d%+d", char('A' + i), g.position.x, g.position.y, stateName(g.state),
+        std::printf(" %c(%d,%d)%s%+d%+d", char('A' + i), g.position.x, g.position.y, guardStateName(g.state),
                     g.lastStep.x, g.lastStep.y);
     }
     std::printf("\n");
@@ -106,8 +102,8 @@ void show(std::size_t keys, Point c, int rx, int ry) {
     for (std::size_t i = 0; i < guardList.size(); ++i) {
         const Guard& g = guardList[i];
         std::printf("  %c = guard %zu (%d, %d) %s step (%d, %d) target (%d, %d) counter %d\n", char('A' + i),
-                    i, g.position.x, g.position.y, stateName(g.state), g.lastStep.x, g.lastStep.y, g.target.x,
-                    g.target.y, g.counter);
+                    i, g.position.x, g.position.y, guardStateName(g.state), g.lastStep.x, g.lastStep.y,
+                    g.target.x, g.target.y, g.counter);
     }
     std::printf("     ");
     for (int x = c.x - rx; x <= c.x + rx; ++x) std::printf("%d", (x % 10 + 10) % 10);
