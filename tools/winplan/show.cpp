@@ -23,36 +23,13 @@ namespace {
 
 // The level text's characters where there is one, and a letter of its own for each other id.
 char terrainChar(int32_t t) {
-    if (t >= Terrain::Wall && t < Terrain::Grille) return 'X';
+    if (t == Terrain::Ground) return '.';                       // and every character the legend has not
+    if (t >= Terrain::Wall && t < Terrain::Grille) return 'X';  // a wall, however it joins
+    for (char c = '!'; c <= '~'; ++c)
+        if (terrainForChar(c) == t) return c;
     switch (t) {
-        case Terrain::Ground:
-            return '.';
-        case Terrain::Gravel:
-            return ':';
-        case Terrain::Grass:
-            return ',';
-        case Terrain::Water:
-            return '~';
-        case Terrain::StoneFloor:
-            return ';';
-        case Terrain::WoodenFloor:
-            return '=';
-        case Terrain::LooseBoard:
-            return '_';
-        case Terrain::Bush:
-            return '*';
-        case Terrain::Table:
-            return 't';
-        case Terrain::Chair:
-            return 'c';
-        case Terrain::Grille:
-            return '{';
-        case Terrain::TorchLit:
-            return '?';
         case Terrain::TorchUnlit:
             return 'j';
-        case Terrain::LampLit:
-            return '!';
         case Terrain::LampUnlit:
             return 'i';
         case Terrain::SwitchOff:
